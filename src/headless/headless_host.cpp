@@ -1,0 +1,75 @@
+#include "headless/headless_host.h"
+
+#include <fstream>
+
+#include "runtime/screen.h"
+
+namespace vl {
+
+namespace {
+
+// Records each address; never busy unless the test says so; gives back a title and that address.
+class RecordingWebView : public WebView {
+public:
+    explicit RecordingWebView(HeadlessHost& host) : host_(host) {}
+    bool navigate(const std::string& address) override {
+        host_.log.push_back("navigate " + address);
+        host_.navigated.push_back(address);
+        if (host_.webFails) return false;
+        url_ = address;
+        return true;
+    }
+    bool busy() const override { return host_.webBusy; }
+    std::string locationName() const override { return host_.webTitle; }
+    std::string locationUrl() const override { return url_; }
+
+private:
+    HeadlessHost& host_;
+    std::string url_;
+};
+
+}  // namespace
+
+void HeadlessHost::randomize() {
+    ++randomizeCount;
+    log.push_back("randomize");
+}
+
+double HeadlessHost::rnd() {
+    if (!draws.empty()) {
+        const double r = draws.front();
+        draws.pop_front();
+        return r;
+    }
+    return rng.next();
+}
+
+bool HeadlessHost::loadPicture(const std::string& path) {
+    log.push_back("picture " + path);
+    std::ifstream in(path, std::ios::binary);
+    char first = 0;
+    return in && in.get(first);  // any readable, non-empty file stands for a picture here
+}
+
+std::unique_ptr<WebView> HeadlessHost::createWebView(Screen&, const Control&) {
+    log.push_back("webview");
+    return std::make_unique<RecordingWebView>(*this);
+}
+
+void HeadlessHost::screenOpened(Screen& screen) { log.push_back("open " + screen.name()); }
+void HeadlessHost::screenClosed(Screen& screen) { log.push_back("close " + screen.name()); }
+void HeadlessHost::beginWindowMove(Screen& screen) { log.push_back("move " + screen.name()); }
+
+void HeadlessHost::quit() {
+    quitCalled = true;
+    log.push_back("end");
+}
+
+std::vector<std::string> HeadlessHost::logged(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& e : log)
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+}
+
+}  // namespace vl

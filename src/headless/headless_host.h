@@ -1,0 +1,51 @@
+// The host of tests and benchmarks: no windows, virtual time, a fixed random
+// sequence, a temporary program folder, and a log of everything it was asked.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "runtime/host.h"
+#include "runtime/random.h"
+
+namespace vl {
+
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(std::string programDir) : dir_(std::move(programDir)) {}
+
+    // What the fakes give back; tests set these.
+    std::string clock = "12:34:56";
+    std::deque<double> draws;      // used first, one per draw
+    SeededRandom rng{20261212};    // then these; randomize() does not disturb them
+    bool webBusy = false;          // the recording web view's Busy
+    bool webFails = false;         // its Navigate refuses every address
+    std::string webTitle = "Recorded page";
+
+    // Everything asked, in order: "open main", "close main", "move main",
+    // "randomize", "picture <path>", "navigate <address>", "end".
+    std::vector<std::string> log;
+    std::vector<std::string> navigated;
+    bool quitCalled = false;
+    int randomizeCount = 0;
+
+    std::string timeOfDay() override { return clock; }
+    void randomize() override;
+    double rnd() override;
+    std::string programDir() override { return dir_; }
+    bool loadPicture(const std::string& path) override;
+    std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
+    void screenOpened(Screen& screen) override;
+    void screenClosed(Screen& screen) override;
+    void beginWindowMove(Screen& screen) override;
+    void quit() override;
+
+    // Log entries starting with a prefix, e.g. "open ".
+    std::vector<std::string> logged(const std::string& prefix) const;
+
+private:
+    std::string dir_;
+};
+
+}  // namespace vl

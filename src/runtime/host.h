@@ -1,0 +1,52 @@
+// Everything a handler needs from outside the game goes through Host, so the
+// headless host can fake it and a test can see what was asked.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vl {
+
+class Screen;
+class Control;
+
+// The embedded web view of the information screen.
+class WebView {
+public:
+    virtual ~WebView() = default;
+    // Starts loading and returns at once; false when the address cannot be taken.
+    virtual bool navigate(const std::string& address) = 0;
+    virtual bool busy() const = 0;
+    virtual std::string locationName() const = 0;  // title of the page shown
+    virtual std::string locationUrl() const = 0;   // address of the page shown
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Time of day as HH:MM:SS, 24-hour clock.
+    virtual std::string timeOfDay() = 0;
+    // Reseeds the random source from the clock.
+    virtual void randomize() = 0;
+    // One draw, uniform in [0, 1).
+    virtual double rnd() = 0;
+
+    // Folder that holds the executable; data files live there.
+    virtual std::string programDir() = 0;
+    // True when the file is a picture the host can show.
+    virtual bool loadPicture(const std::string& path) = 0;
+
+    // Created on first use by a web browser control, dropped when its screen closes.
+    virtual std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) = 0;
+
+    // Window life: shown after Load, removed on close.
+    virtual void screenOpened(Screen& screen) = 0;
+    virtual void screenClosed(Screen& screen) = 0;
+    // Hand the window to the window system's interactive move.
+    virtual void beginWindowMove(Screen& screen) = 0;
+    // End the program at once.
+    virtual void quit() = 0;
+};
+
+}  // namespace vl

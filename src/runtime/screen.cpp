@@ -1,0 +1,92 @@
+#include "screen.h"
+
+#include <stdexcept>
+
+#include "desktop.h"
+
+namespace vl {
+
+Screen::Screen(Desktop& desktop, Design design) : desktop_(&desktop), design_(std::move(design)) {
+    const auto& rows = design_.controls;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        auto [it, fresh] = ids_.try_emplace(rows[static_cast<std::size_t>(i)].name, i);
+        firstRow_.push_back(it->second);
+        if (rows[static_cast<std::size_t>(i)].kind == Kind::Timer) timerIds_.push_back(i);
+    }
+    handlers_.resize(rows.size());
+    height_ = design_.form.height;
+}
+
+Screen::~Screen() = default;
+
+int Screen::idOf(std::string_view name) const {
+    auto it = ids_.find(std::string(name));
+    if (it == ids_.end()) throw std::out_of_range("no control " + std::string(name) + " on " + this->name());
+    return it->second;
+}
+
+Control& Screen::operator[](std::string_view name) { return control(idOf(name)); }
+
+void Screen::build() {
+    height_ = design_.form.height;
+    picture_.clear();
+    focus_ = -1;
+    controls_.clear();
+    controls_.reserve(design_.controls.size());
+    for (int i = 0; i < static_cast<int>(design_.controls.size()); ++i)
+        controls_.emplace_back(*this, design_.controls[static_cast<std::size_t>(i)], i);
+    damage_ = {};
+    damage_.all = true;
+}
+
+void Screen::discard() {
+    // The desktop keeps the old controls alive until the running handler returns.
+    controls_.clear();
+    focus_ = -1;
+}
+
+void Screen::setHeight(int h) {
+    if (h == height_) return;
+    height_ = h;
+    damage_.all = true;
+}
+
+void Screen::setPicture(std::string_view path) {
+    if (picture_ == path) return;
+    picture_ = path;
+    damage_.all = true;
+}
+
+void Screen::close() { desktop_->close(*this); }
+void Screen::open(std::string_view name) { desktop_->open(name); }
+void Screen::moveWindow() { desktop_->moveWindow(*this); }
+
+Damage Screen::takeDamage() {
+    Damage d = std::move(damage_);
+    damage_ = {};
+    return d;
+}
+
+void Screen::damage(const Rect& r) {
+    if (!open_ || damage_.all || r.empty()) return;
+    damage_.rects.push_back(r);
+}
+
+Screen::Handlers& Screen::handlersOf(std::string_view ctl) {
+    return handlers_[static_cast<std::size_t>(idOf(ctl))];
+}
+
+void Screen::onClick(std::string_view ctl, std::function<void()> f) { handlersOf(ctl).click = std::move(f); }
+void Screen::onMouseMove(std::string_view ctl, std::function<void(const MouseArgs&)> f) {
+    handlersOf(ctl).mouseMove = std::move(f);
+}
+void Screen::onTimer(std::string_view ctl, std::function<void()> f) { handlersOf(ctl).tick = std::move(f); }
+void Screen::onKeyPress(std::string_view ctl, std::function<void(int&)> f) { handlersOf(ctl).keyPress = std::move(f); }
+
+void Screen::dragWindowBy(std::string_view ctl) {
+    onMouseMove(ctl, [this](const MouseArgs& m) {
+        if (m.left()) moveWindow();
+    });
+}
+
+}  // namespace vl
