@@ -270,9 +270,9 @@ def draw_ball(name, body, lines):
                         col = tuple(v * (0.5 + 0.55 * diff) for v in lines)
                     else:
                         col = tuple(v * shade for v in body)
-                    # Soft specular spot towards the light.
-                    spec = math.exp(-((nx + 0.42) ** 2 + (ny + 0.46) ** 2) / 0.045)
-                    col = mix(col, (255, 255, 255), spec * 0.85)
+                    # Soft shine towards the light.
+                    shine = math.exp(-((nx + 0.42) ** 2 + (ny + 0.46) ** 2) / 0.045)
+                    col = mix(col, (255, 255, 255), shine * 0.85)
                     # Darken the very rim so the ball has an edge on any ground.
                     rim = smoothstep(0.82, 1.0, math.hypot(nx, ny))
                     col = mix(col, tuple(v * 0.35 for v in body), rim * 0.7)
@@ -481,8 +481,8 @@ def draw_fback():
         y0 = rng.randint(60, h - 60)
         amp, per, ph = rng.randint(30, 70), rng.randint(500, 900), rng.random() * 6.3
         pts = [(x, y0 + amp * math.sin(x / per * 6.283 + ph)) for x in range(-10, w + 11, 10)]
-        ld.line(pts, fill=(220, 240, 250, 26), width=rng.randint(14, 30), joint="curve")
-        ld.line([(x, y + 22) for x, y in pts], fill=(220, 240, 250, 14), width=4)
+        ld.line(pts, fill=(220, 240, 250, 36), width=rng.randint(14, 30), joint="curve")
+        ld.line([(x, y + 22) for x, y in pts], fill=(220, 240, 250, 22), width=4)
     layer = layer.filter(ImageFilter.GaussianBlur(10))
     img = Image.alpha_composite(img.convert("RGBA"), layer).convert("RGB")
 
@@ -526,17 +526,23 @@ def draw_spcity():
                                  fill=(200, 210, 255, 60))
     glow = glow.filter(ImageFilter.GaussianBlur(18))
     img = Image.alpha_composite(img.convert("RGBA"), glow)
-    moon = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    mdraw = ImageDraw.Draw(moon)
-    mdraw.ellipse([mx - mr, my - mr, mx + mr, my + mr], fill=(246, 240, 214, 255))
-    seas = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    # Moon drawn 4x larger and scaled down for a smooth limb.
+    k = 4
+    md = 2 * mr + 4
+    disc = Image.new("L", (md * k, md * k), 0)
+    ImageDraw.Draw(disc).ellipse([2 * k, 2 * k, (md - 2) * k, (md - 2) * k], fill=255)
+    seas = Image.new("L", (md * k, md * k), 0)
     sd = ImageDraw.Draw(seas)
-    for dx, dy, r in [(-8, -6, 9), (9, 4, 7), (-2, 13, 6), (12, -12, 4), (-15, 8, 4)]:
-        sd.ellipse([mx + dx - r, my + dy - r, mx + dx + r, my + dy + r], fill=(200, 196, 176, 90))
-    seas = seas.filter(ImageFilter.GaussianBlur(3))
-    moon = Image.alpha_composite(moon, Image.composite(seas, Image.new("RGBA", (w, h)),
-                                                       moon.getchannel("A")))
-    img = Image.alpha_composite(img, moon)
+    for dx, dy, r in [(-8, -6, 9), (-1, -2, 6), (9, 4, 7), (-2, 13, 6), (12, -12, 4), (-15, 8, 4)]:
+        cx, cy = (md / 2 + dx) * k, (md / 2 + dy) * k
+        sd.ellipse([cx - r * k, cy - r * k, cx + r * k, cy + r * k], fill=255)
+    disc = disc.resize((md, md), Image.Resampling.LANCZOS)
+    seas = seas.resize((md, md), Image.Resampling.LANCZOS).filter(ImageFilter.GaussianBlur(2))
+    face = Image.composite(Image.new("RGB", (md, md), (206, 198, 172)),
+                           Image.new("RGB", (md, md), (246, 240, 214)),
+                           seas.point(lambda v: v * 70 // 255))
+    face.putalpha(disc)
+    img.alpha_composite(face, (mx - md // 2, my - md // 2))
 
     # Warm haze of city light behind the skyline.
     haze = Image.new("RGBA", (w, h), (0, 0, 0, 0))

@@ -34,6 +34,7 @@ public:
     void randomize() override;
     double rnd() override;
     std::string programDir() override { return dir_; }
+    std::string userDataDir() override { return dir_ + "/user-data/vorlane2"; }
     bool loadPicture(const std::string& path) override;
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
     void screenOpened(Screen& screen) override;

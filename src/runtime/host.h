@@ -34,6 +34,8 @@ public:
 
     // Folder that holds the executable; data files live there.
     virtual std::string programDir() = 0;
+    // The player's own data folder, for scores when the program's folder cannot be written.
+    virtual std::string userDataDir() = 0;
     // True when the file is a picture the host can show.
     virtual bool loadPicture(const std::string& path) = 0;
 
