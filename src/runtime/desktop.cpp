@@ -25,12 +25,29 @@ Screen& Desktop::screen(std::string_view name) const {
     return *s;
 }
 
-template <class F>
-void Desktop::run(F&& f) {
+namespace {
+// Thrown by open() and end() inside a handler so that nothing after them runs;
+// caught where the handler was called. Not a std::exception, so a handler's own
+// catch of those lets it through.
+struct HandlerDone {};
+}  // namespace
+
+void Desktop::call(const std::function<void()>& f) {
     ++depth_;
     ++handlersRun_;
-    f();
+    try {
+        f();
+    } catch (const HandlerDone&) {
+    } catch (...) {
+        --depth_;
+        throw;
+    }
     --depth_;
+}
+
+template <class F>
+void Desktop::run(F&& f) {
+    call(f);
     if (depth_ == 0) settle();
 }
 
@@ -55,8 +72,8 @@ void Desktop::open(std::string_view name) {
     if (ended_) return;
     Screen& s = screen(name);
     if (depth_ > 0) {
-        if (pending_.empty()) pending_ = s.name();  // the first opening wins; the handler ends there
-        return;
+        pending_ = s.name();  // opened once the handler has unwound
+        throw HandlerDone{};
     }
     doOpen(s);
 }
@@ -69,12 +86,7 @@ void Desktop::doOpen(Screen& s) {
     for (Control& c : s.controls_)
         if (c.kind() == Kind::Timer && c.enabled()) c.restartPeriod();
     open_.push_back(&s);
-    ++depth_;
-    if (s.load_) {
-        ++handlersRun_;
-        s.load_();
-    }
-    --depth_;
+    if (s.load_) call(s.load_);
     if (s.isOpen()) host_->screenOpened(s);
     if (depth_ == 0) settle();
 }
@@ -97,6 +109,7 @@ void Desktop::end() {
     ended_ = true;
     pending_.clear();
     host_->quit();
+    if (depth_ > 0) throw HandlerDone{};
 }
 
 void Desktop::moveWindow(Screen& s) {
@@ -132,9 +145,11 @@ void Desktop::advanceTo(Millis t) {
         Control& c = bestScreen->control(bestId);
         c.call_ = call_;
         const auto period = c.period_;
+        const int opening = bestScreen->order_;
         const auto& tick = bestScreen->handlersOf(c).tick;
         if (tick) run(tick);
-        if (ended_ || !bestScreen->isOpen()) continue;
+        // Closed by its handler (perhaps opened afresh): the old period is gone.
+        if (ended_ || !bestScreen->isOpen() || bestScreen->order_ != opening) continue;
         Control& after = bestScreen->control(bestId);
         if (after.period_ != period || !after.ticking()) continue;  // the handler restarted or stopped it
         after.due_ += after.interval();
@@ -143,7 +158,8 @@ void Desktop::advanceTo(Millis t) {
 }
 
 Control* Desktop::hitTest(Screen& s, int x, int y) {
-    if (!s.isOpen()) return nullptr;
+    // Controls outside the window (below a growing window's edge) are out of reach.
+    if (!s.isOpen() || x < 0 || y < 0 || x >= s.width() || y >= s.height()) return nullptr;
     auto& cs = s.controls_;
     // Picture boxes, text boxes and web views cover every label, image and line.
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) {

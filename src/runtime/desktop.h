@@ -3,10 +3,12 @@
 // dispatch of input. Time only moves when a host calls advanceTo.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host.h"
@@ -25,9 +27,9 @@ public:
     Host& host() const { return *host_; }
 
     // Screens are made once and live for the whole run.
-    template <class S>
-    S& add() {
-        auto s = std::make_unique<S>(*this);
+    template <class S, class... Args>
+    S& add(Args&&... args) {
+        auto s = std::make_unique<S>(*this, std::forward<Args>(args)...);
         S& ref = *s;
         screens_.push_back(std::move(s));
         return ref;
@@ -62,7 +64,8 @@ public:
     // The host's text box took the keyboard (a click into it).
     void focusTextBox(Screen& s, Control& box);
 
-    // Operations handlers use through their screens.
+    // Operations handlers use through their screens. Inside a handler, open()
+    // and end() are its last step: the rest of the handler does not run.
     void open(std::string_view name);
     void close(Screen& s);
     void end();
@@ -79,6 +82,7 @@ public:
     std::uint64_t handlersRun() const { return handlersRun_; }
 
 private:
+    void call(const std::function<void()>& f);  // one handler, to its end or its open()/end()
     template <class F>
     void run(F&& f);
     void settle();

@@ -25,7 +25,12 @@ int Screen::idOf(std::string_view name) const {
     return it->second;
 }
 
-Control& Screen::operator[](std::string_view name) { return control(idOf(name)); }
+Control& Screen::operator[](std::string_view name) {
+    const int id = idOf(name);
+    if (id >= static_cast<int>(controls_.size()))
+        throw std::logic_error("control " + std::string(name) + " of closed screen " + this->name());
+    return control(id);
+}
 
 void Screen::build() {
     height_ = design_.form.height;

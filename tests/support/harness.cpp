@@ -38,6 +38,7 @@ std::string TempDir::read(std::string_view name) const {
 bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
 
 Harness::Harness() : host(dir.path()), desk(host, 0) { addAllScreens(desk); }
+Harness::Harness(NoScreens) : host(dir.path()), desk(host, 0) {}
 
 void Harness::advance(Millis ms) {
     const Millis end = desk.now() + ms;

@@ -31,6 +31,8 @@ private:
 class Harness {
 public:
     Harness();  // every screen of the game registered, time 0, nothing open
+    struct NoScreens {};
+    explicit Harness(NoScreens);  // a bare desktop for a test's own screens
 
     TempDir dir;
     HeadlessHost host;
