@@ -1,23 +1,138 @@
-// PLACEHOLDER: plain write and read; the safe store and the fallback folder come with the score files work.
 #include "scores/score_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
 
 #include "runtime/host.h"
 
 namespace vl::scores {
 
+namespace detail {
+bool (*beforeRename)(const std::string&) = nullptr;
+}
+
+namespace {
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+
+bool writableFolder(const std::string& dir) {
+    struct stat st {};
+    return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A fresh file beside the score, so a second copy of the game storing at the same
+// moment never writes into ours.
+int createTemp(const std::string& folder, std::string_view file, std::string& path) {
+    for (int n = 0; n < 100; ++n) {
+        path = folder + "/." + std::string(file) + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// `whole` is false when the bytes may stop short of the file's end: a number that runs to
+// their end could go on, so it is no score.
+std::int64_t parseStart(std::string_view bytes, bool whole) {
+    std::size_t i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+    const bool negative = i < bytes.size() && bytes[i] == '-';
+    if (negative) ++i;
+    const std::size_t digits = i;
+    std::int64_t n = 0;
+    for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
+        n = n * 10 + (bytes[i] - '0');
+        if (n > kMax + 1) return 0;  // past any 32-bit score; stop before it can overflow
+    }
+    if (i == digits || (i == bytes.size() && !whole)) return 0;
+    if (i < bytes.size() && bytes[i] != ' ' && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') return 0;
+    if (negative) n = -n;
+    return n < kMin || n > kMax ? 0 : n;
+}
+
+std::string folderOf(Host& host) { return folderFor(host.programDir(), host.userDataDir()); }
+
+}  // namespace
+
+std::string folderFor(const std::string& programDir, const std::string& dataDir) {
+    return writableFolder(programDir) ? programDir : dataDir;
+}
+
+std::string record(std::int64_t score) {
+    const std::int64_t n = score < kMin ? kMin : score > kMax ? kMax : score;
+    return std::to_string(n) + "\r\n";
+}
+
+std::int64_t parse(std::string_view bytes) { return parseStart(bytes, true); }
+
 bool store(Host& host, std::string_view file, std::int64_t score) {
-    std::ofstream out(host.programDir() + "/" + std::string(file), std::ios::binary | std::ios::trunc);
-    out << score << "\r\n";
-    return static_cast<bool>(out);
+    try {
+        const std::string folder = folderOf(host);
+        if (folder.empty()) return false;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);  // the data folder on first use
+        const std::string target = folder + "/" + std::string(file);
+        std::string temp;
+        const int fd = createTemp(folder, file, temp);
+        if (fd < 0) return false;
+        bool ok = writeAll(fd, record(score)) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok && detail::beforeRename && !detail::beforeRename(temp)) return false;
+        ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+        if (!ok) {
+            ::unlink(temp.c_str());
+            return false;
+        }
+        syncFolder(folder);  // the rename itself survives a power cut
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::int64_t read(Host& host, std::string_view file) {
-    std::ifstream in(host.programDir() + "/" + std::string(file), std::ios::binary);
-    std::int64_t n = 0;
-    in >> n;
-    return in ? n : 0;
+    try {
+        const std::string folder = folderOf(host);
+        if (folder.empty()) return 0;
+        const std::string path = folder + "/" + std::string(file);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return 0;
+        // The first number sits at the start; no need to read a huge file to its end.
+        std::string bytes(64 * 1024, '\0');
+        const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+        const bool whole = n < bytes.size();
+        std::fclose(f);
+        bytes.resize(n);
+        return parseStart(bytes, whole);
+    } catch (...) {
+        return 0;
+    }
 }
 
 }  // namespace vl::scores

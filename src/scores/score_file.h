@@ -15,9 +15,28 @@ inline constexpr std::string_view lanesFile = "vlnscore.vrln";
 inline constexpr std::string_view sprintFile = "hitscore.vrln";
 
 // Replaces the file's record with the score. Never throws; false when it could not be stored.
+// A score outside the signed 32-bit range is stored as the nearest end of that range.
 bool store(Host& host, std::string_view file, std::int64_t score);
 // The first number of the file; 0 when it is missing, unreadable or holds no score.
 std::int64_t read(Host& host, std::string_view file);
+
+// The pieces behind those two, for the tests.
+
+// Where both live: the program's folder when it can be written, else the player's data folder.
+// One rule for storing and reading, so what was stored is what the score screen shows.
+std::string folderFor(const std::string& programDir, const std::string& dataDir);
+// The record's bytes: decimal, CR LF, nothing else.
+std::string record(std::int64_t score);
+// The first number of a file's bytes: leading blanks skipped, then an optional minus and
+// digits up to the next space, comma or line end. Anything else, or a number outside the
+// signed 32-bit range, is no score: 0.
+std::int64_t parse(std::string_view bytes);
+
+namespace detail {
+// Called after the new record is safely in its temporary file and before it replaces the
+// old one; returning false stops there, as a crash would. Null in the game.
+extern bool (*beforeRename)(const std::string& tempPath);
+}  // namespace detail
 
 }  // namespace scores
 }  // namespace vl
