@@ -1,0 +1,70 @@
+// How evenly a 10 ms timer ticks on the real host: one screen, one 10 ms timer
+// writing a label every tick (so every tick paints), measured over 5 s.
+// Run under a display, e.g. `xvfb-run build/bin/vl_qt_timer_bench`.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "qt/qt_host.h"
+#include "runtime/desktop.h"
+
+namespace {
+
+constexpr int kIntervalMs = 10;
+constexpr int kRunMs = 5000;
+
+class Ticker : public vl::Screen {
+public:
+    Ticker(vl::Desktop& d, QElapsedTimer& clock, std::vector<qint64>& stamps)
+        : Screen(d, {{"bench", 3000, 3000, 3000, 1500, 0x000000},
+                     {vl::label("count").at(120, 120, 2700, 400).foreColor(0xFFFFFF).clear(),
+                      vl::timer("Timer1", kIntervalMs, true)}}) {
+        onTimer("Timer1", [this, &clock, &stamps] {
+            stamps.push_back(clock.nsecsElapsed());
+            showNumber((*this)["count"], static_cast<std::int64_t>(stamps.size()));
+            if (clock.elapsed() >= kRunMs) desktop().end();
+        });
+    }
+};
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QElapsedTimer clock;
+    std::vector<qint64> stamps;
+    stamps.reserve(kRunMs / kIntervalMs + 16);
+
+    vl::QtHost host;
+    vl::Desktop desk(host, host.now());
+    host.attach(desk);
+    desk.add<Ticker>(clock, stamps);
+    clock.start();
+    host.start("bench");
+    QApplication::exec();
+
+    // Period error: how far each gap between ticks is from 10 ms. Grid error:
+    // how late each tick ran after the instant it was due.
+    std::vector<double> periodErr, late;
+    for (std::size_t i = 1; i < stamps.size(); ++i)
+        periodErr.push_back(std::abs(static_cast<double>(stamps[i] - stamps[i - 1]) / 1e6 - kIntervalMs));
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        late.push_back(static_cast<double>(stamps[i]) / 1e6 - static_cast<double>((i + 1) * kIntervalMs));
+    std::printf("10 ms timer on the Qt host over %d ms: %zu ticks (%d expected)\n", kRunMs, stamps.size(),
+                kRunMs / kIntervalMs);
+    std::printf("period error  median %.3f ms  p99 %.3f ms  max %.3f ms\n", percentile(periodErr, 0.5),
+                percentile(periodErr, 0.99), percentile(periodErr, 1.0));
+    std::printf("lateness vs the 10 ms grid  median %.3f ms  p99 %.3f ms\n", percentile(late, 0.5),
+                percentile(late, 0.99));
+    return 0;
+}

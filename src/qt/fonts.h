@@ -1,0 +1,19 @@
+// The designs name Windows faces; these are the free faces that stand in for them.
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+
+#include "runtime/types.h"
+
+namespace vl::qt {
+
+// Installed families for a design family, best first, ending in a Japanese face
+// so Japanese text never falls back to boxes.
+QStringList familiesFor(const std::string& designFamily);
+// The font a control draws with: pixel size as the design's points at 96 dpi.
+QFont fontFor(const Font& f);
+// Default font of tooltips and text boxes.
+QFont defaultUiFont();
+
+}  // namespace vl::qt

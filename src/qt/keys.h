@@ -1,0 +1,13 @@
+// Qt keys to the key codes the screens' KeyDown handlers know (Windows virtual keys).
+#pragma once
+
+class QKeyEvent;
+
+namespace vl::qt {
+
+// 0 when the key has no code worth passing on.
+int keyCodeOf(const QKeyEvent& e);
+// The character a key types into a text box (13 for Enter), or 0 for none.
+int charCodeOf(const QKeyEvent& e);
+
+}  // namespace vl::qt

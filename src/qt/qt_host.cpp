@@ -1,0 +1,194 @@
+#include "qt/qt_host.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QImageReader>
+#include <QLibrary>
+#include <QStandardPaths>
+#include <QTime>
+#include <QWindow>
+
+#include "qt/screen_window.h"
+#include "qt/web_module.h"
+
+namespace vl {
+
+namespace {
+
+// Shown when the web view module is missing or fails: a white page that never
+// loads and says so in its title.
+class BlankWebView : public QtWebView {
+public:
+    explicit BlankWebView(QWidget* parent) : w_(new QWidget(parent)) {
+        w_->setAutoFillBackground(true);
+        QPalette pal = w_->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        w_->setPalette(pal);
+    }
+    ~BlankWebView() override { delete w_.data(); }
+    bool navigate(const std::string& address) override {
+        url_ = address;
+        return true;
+    }
+    bool busy() const override { return false; }
+    std::string locationName() const override { return "このコンピューターではページを表示できません。"; }
+    std::string locationUrl() const override { return url_; }
+    QWidget* widget() override { return w_; }
+
+private:
+    QPointer<QWidget> w_;
+    std::string url_;
+};
+
+constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot eat the memory
+
+}  // namespace
+
+QtHost::QtHost() {
+    clock_.start();
+    rng_.reseed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
+    QImageReader::setAllocationLimit(kPictureLimitMb);
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+}
+
+QtHost::~QtHost() {
+    for (auto& [screen, w] : windows_) delete w.data();
+}
+
+Millis QtHost::now() const { return clock_.nsecsElapsed() / 1'000'000; }
+
+void QtHost::start(std::string_view first) {
+    desk_->start(first);
+    refresh();
+}
+
+void QtHost::tick() {
+    desk_->advanceTo(now());
+    refresh();
+}
+
+void QtHost::arm() {
+    if (!desk_ || desk_->ended()) {
+        timer_.stop();
+        return;
+    }
+    const auto due = desk_->nextDue();
+    if (!due) {
+        timer_.stop();
+        return;
+    }
+    // Round up so the timer never wakes a hair before the tick is due.
+    const qint64 waitNs = *due * 1'000'000 - clock_.nsecsElapsed();
+    const qint64 waitMs = waitNs <= 0 ? 0 : (waitNs + 999'999) / 1'000'000;
+    timer_.start(static_cast<int>(std::min<qint64>(waitMs, 24LL * 3600 * 1000)));
+}
+
+void QtHost::refresh() {
+    if (!desk_ || desk_->ended()) return;
+    for (Screen* s : desk_->openScreens())
+        if (qt::ScreenWindow* w = windowOf(*s)) w->apply(s->takeDamage());
+    arm();
+}
+
+qt::ScreenWindow* QtHost::windowOf(const Screen& s) const {
+    auto it = windows_.find(&s);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+qt::ScreenWindow& QtHost::windowFor(Screen& s) {
+    if (qt::ScreenWindow* w = windowOf(s)) return *w;
+    auto* w = new qt::ScreenWindow(*this, s);
+    windows_[&s] = w;
+    return *w;
+}
+
+const QImage* QtHost::picture(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto it = pictures_.find(name);
+    if (it == pictures_.end()) {
+        const bool file = name.find('/') != std::string::npos;
+        QImageReader reader(file ? QString::fromStdString(name) : ":/pictures/" + QString::fromStdString(name));
+        QImage img = reader.read();
+        if (!img.isNull()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        it = pictures_.emplace(name, std::move(img)).first;
+    }
+    return it->second.isNull() ? nullptr : &it->second;
+}
+
+std::string QtHost::timeOfDay() { return QTime::currentTime().toString("HH:mm:ss").toStdString(); }
+
+void QtHost::randomize() {
+    rng_.reseed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()) * 1'000'003ULL +
+                static_cast<std::uint64_t>(clock_.nsecsElapsed()));
+}
+
+double QtHost::rnd() { return rng_.next(); }
+
+std::string QtHost::programDir() { return QCoreApplication::applicationDirPath().toStdString(); }
+
+std::string QtHost::userDataDir() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/vorlane2").toStdString();
+}
+
+bool QtHost::loadPicture(const std::string& path) { return picture(path) != nullptr; }
+
+WebModule* QtHost::webModule() {
+    if (moduleTried_) return module_;
+    moduleTried_ = true;
+    // Kept loaded for the rest of the run: its views may outlive any one screen.
+    auto* lib = new QLibrary(QCoreApplication::applicationDirPath() + "/libvorlane2-web.so", this);
+    if (!lib->load()) return nullptr;
+    using Entry = WebModule* (*)();
+    auto entry = reinterpret_cast<Entry>(lib->resolve("vorlane2WebModule"));
+    module_ = entry ? entry() : nullptr;
+    return module_;
+}
+
+std::unique_ptr<WebView> QtHost::createWebView(Screen& screen, const Control& control) {
+    qt::ScreenWindow& window = windowFor(screen);
+    std::unique_ptr<QtWebView> view;
+    if (WebModule* m = webModule()) view = m->create(&window);
+    if (!view || !view->widget()) view = std::make_unique<BlankWebView>(&window);
+    window.addWebWidget(control.id(), view->widget());
+    return view;
+}
+
+void QtHost::screenOpened(Screen& screen) {
+    qt::ScreenWindow& w = windowFor(screen);
+    screen.takeDamage();  // a fresh window paints everything anyway
+    w.placeAtDesignPosition();
+    w.relayout();
+    w.syncText();
+    w.show();
+    w.placeAtDesignPosition();  // some window managers keep a stale position for tool windows
+    w.raise();
+    w.activateWindow();
+}
+
+void QtHost::screenClosed(Screen& screen) {
+    auto it = windows_.find(&screen);
+    if (it == windows_.end()) return;
+    if (qt::ScreenWindow* w = it->second.data()) {
+        w->hide();
+        // Later: the handler that closed it may be running inside one of its events,
+        // and the screen's web view is dropped after this returns.
+        w->deleteLater();
+    }
+    windows_.erase(it);
+}
+
+void QtHost::beginWindowMove(Screen& screen) {
+    if (qt::ScreenWindow* w = windowOf(screen)) w->beginMove();
+}
+
+void QtHost::quit() {
+    timer_.stop();
+    for (auto& [screen, w] : windows_)
+        if (w) w->hide();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace vl

@@ -1,0 +1,93 @@
+// The real game's host: one window per open screen, a monotonic clock driving
+// the scheduler through one precise timer, pictures from the program's
+// resources and folder, and the web view module loaded on first use.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "runtime/desktop.h"
+#include "runtime/host.h"
+#include "runtime/random.h"
+
+namespace vl {
+
+class WebModule;
+
+namespace qt {
+class ScreenWindow;
+}
+
+class QtHost : public QObject, public Host {
+    Q_OBJECT
+public:
+    QtHost();
+    ~QtHost() override;
+
+    // Monotonic milliseconds since the host was made.
+    Millis now() const;
+    // The desktop this host draws and feeds; set once, before start.
+    void attach(Desktop& desk) { desk_ = &desk; }
+    Desktop& desktop() const { return *desk_; }
+    // Opens the first screen and starts the clock.
+    void start(std::string_view first);
+
+    // Every input goes through here: bring the scheduler up to now, run the
+    // event, then repaint what changed and re-arm the timer.
+    template <class F>
+    auto dispatch(F&& f) {
+        desk_->advanceTo(now());
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            refresh();
+        } else {
+            auto r = f();
+            refresh();
+            return r;
+        }
+    }
+    // Repaints what the model says changed on every open screen, re-arms the timer.
+    void refresh();
+
+    // A built-in picture by name ("strip", "level1", ...) or a picture file by
+    // path; nullptr when it cannot be read.
+    const QImage* picture(const std::string& name);
+    // The window of an open screen, or nullptr.
+    qt::ScreenWindow* windowOf(const Screen& s) const;
+
+    // Host
+    std::string timeOfDay() override;
+    void randomize() override;
+    double rnd() override;
+    std::string programDir() override;
+    std::string userDataDir() override;
+    bool loadPicture(const std::string& path) override;
+    std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
+    void screenOpened(Screen& screen) override;
+    void screenClosed(Screen& screen) override;
+    void beginWindowMove(Screen& screen) override;
+    void quit() override;
+
+private:
+    void tick();
+    void arm();
+    qt::ScreenWindow& windowFor(Screen& s);
+    WebModule* webModule();
+
+    Desktop* desk_ = nullptr;
+    QElapsedTimer clock_;
+    QTimer timer_;
+    SeededRandom rng_;
+    std::unordered_map<const Screen*, QPointer<qt::ScreenWindow>> windows_;
+    std::unordered_map<std::string, QImage> pictures_;  // null images remember failures
+    WebModule* module_ = nullptr;
+    bool moduleTried_ = false;
+};
+
+}  // namespace vl

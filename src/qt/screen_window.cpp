@@ -1,0 +1,314 @@
+#include "qt/screen_window.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWindow>
+#include <cmath>
+
+#include "qt/fonts.h"
+#include "qt/keys.h"
+#include "qt/qt_host.h"
+#include "runtime/desktop.h"
+
+namespace vl::qt {
+
+namespace {
+
+constexpr double kTw = kTwipsPerPixel;
+const QColor kShadow(0x80, 0x80, 0x80);
+const QColor kHighlight(0xFF, 0xFF, 0xFF);
+
+QColor toColor(Color c) { return QColor::fromRgb(static_cast<QRgb>(c & 0xFFFFFF)); }
+
+int px(int twips) { return static_cast<int>(std::lround(twips / kTw)); }
+
+// The thin sunken edge of framed labels and picture boxes: shadow above and
+// left, light below and right, one pixel each.
+void sunkenFrame(QPainter& p, const QRect& r) {
+    if (r.width() < 2 || r.height() < 2) return;
+    p.setPen(kShadow);
+    p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+    p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+    p.setPen(kHighlight);
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+}
+
+int mouseButtons(Qt::MouseButtons b) {
+    return ((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) | ((b & Qt::MiddleButton) ? 4 : 0);
+}
+
+int buttonOf(Qt::MouseButton b) { return mouseButtons(b); }
+
+// Pointer position in twips: whole pixels, 15 twips each.
+int twips(double logical) { return static_cast<int>(std::floor(logical)) * kTwipsPerPixel; }
+
+}  // namespace
+
+QRectF toPixels(const Rect& r) { return {r.left / kTw, r.top / kTw, r.width / kTw, r.height / kTw}; }
+
+QRect toPixelsOutward(const Rect& r) {
+    const int l = static_cast<int>(std::floor(r.left / kTw)), t = static_cast<int>(std::floor(r.top / kTw));
+    const int rr = static_cast<int>(std::ceil(r.right() / kTw)), b = static_cast<int>(std::ceil(r.bottom() / kTw));
+    return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)).adjusted(-1, -1, 1, 1);
+}
+
+ScreenWindow::ScreenWindow(QtHost& host, Screen& screen)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), host_(&host), screen_(&screen) {
+    setWindowTitle("Form1");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    buildLineEdits();
+}
+
+void ScreenWindow::placeAtDesignPosition() {
+    setFixedSize(px(screen_->width()), px(screen_->height()));
+    move(px(screen_->left()), px(screen_->top()));
+}
+
+void ScreenWindow::fitHeight() {
+    const QSize want(px(screen_->width()), px(screen_->height()));
+    if (size() != want) setFixedSize(want);  // grows downward; the top stays put
+}
+
+void ScreenWindow::apply(const Damage& d) {
+    if (d.all) {
+        fitHeight();
+        update();
+    } else {
+        for (const Rect& r : d.rects) update(toPixelsOutward(r));
+    }
+    if (d.widgets || d.all) relayout();
+    if (d.text) syncText();
+}
+
+void ScreenWindow::buildLineEdits() {
+    for (const Control& c : screen_->controls()) {
+        if (c.kind() != Kind::TextBox) continue;
+        auto* e = new QLineEdit(this);
+        e->setFont(defaultUiFont());
+        e->setFocusPolicy(Qt::ClickFocus);
+        // The sunken 3-D edge of the designs' text box.
+        e->setStyleSheet("QLineEdit { border: 2px inset #a0a0a0; background: white; color: black; padding: 0; }");
+        e->installEventFilter(this);
+        const int id = c.id();
+        connect(e, &QLineEdit::textEdited, this, [this, id](const QString& t) {
+            if (screen_->isOpen()) screen_->control(id).setText(t.toStdString());
+        });
+        edits_[id] = e;
+    }
+}
+
+QLineEdit* ScreenWindow::lineEdit(int controlId) const {
+    auto it = edits_.find(controlId);
+    return it == edits_.end() ? nullptr : it->second;
+}
+
+void ScreenWindow::addWebWidget(int controlId, QWidget* w) {
+    if (w->parentWidget() != this) w->setParent(this);
+    webs_[controlId] = w;
+    relayout();
+}
+
+void ScreenWindow::relayout() {
+    if (!screen_->isOpen()) return;
+    const QRect inside(0, 0, px(screen_->width()), px(screen_->height()));
+    auto place = [&](QWidget* w, const Control& c) {
+        const QRect r = toPixels(c.bounds()).toRect();
+        w->setGeometry(r);
+        w->setVisible(c.shown() && inside.intersects(r));
+    };
+    for (auto& [id, e] : edits_) place(e, screen_->control(id));
+    for (auto& [id, w] : webs_)
+        if (w) place(w, screen_->control(id));
+}
+
+void ScreenWindow::syncText() {
+    if (!screen_->isOpen()) return;
+    for (auto& [id, e] : edits_) {
+        const QString t = QString::fromStdString(screen_->control(id).text());
+        if (e->text() != t) e->setText(t);
+    }
+}
+
+int ScreenWindow::controlOfEdit(QObject* o) const {
+    for (const auto& [id, e] : edits_)
+        if (e == o) return id;
+    return -1;
+}
+
+void ScreenWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), toColor(screen_->backColor()));
+    if (const QImage* bg = host_->picture(screen_->picture())) p.drawImage(QPoint(0, 0), *bg);
+    if (!screen_->isOpen()) return;
+    const auto& cs = screen_->controls();
+    for (const Control& c : cs) {
+        if (c.parentId() >= 0 || !c.visible()) continue;
+        switch (c.kind()) {
+        case Kind::Label: paintLabel(p, c); break;
+        case Kind::Image: paintImage(p, c); break;
+        case Kind::Line: paintLine(p, c); break;
+        default: break;
+        }
+    }
+    // Picture boxes cover every label, image and line they overlap.
+    for (const Control& c : cs)
+        if (c.kind() == Kind::PictureBox && c.visible()) paintPictureBox(p, c);
+}
+
+void ScreenWindow::paintLabel(QPainter& p, const Control& c) {
+    const QRectF r = toPixels(c.bounds());
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    if (!c.transparent()) p.fillRect(r, toColor(c.backColor()));
+    if (!c.caption().empty()) {
+        p.setFont(fontFor(c.font()));
+        int flags = Qt::AlignTop | Qt::TextWordWrap;
+        flags |= c.align() == Align::Center ? Qt::AlignHCenter : c.align() == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+        const QString text = QString::fromStdString(c.caption());
+        if (c.enabled()) {
+            p.setPen(toColor(c.foreColor()));
+            p.drawText(r, flags, text);
+        } else {
+            // Greyed the way the window system greys a disabled caption: embossed.
+            p.setPen(kHighlight);
+            p.drawText(r.translated(1, 1), flags, text);
+            p.setPen(kShadow);
+            p.drawText(r, flags, text);
+        }
+    }
+    p.restore();
+    if (c.border()) sunkenFrame(p, r.toRect());
+}
+
+void ScreenWindow::paintImage(QPainter& p, const Control& c) {
+    const QImage* img = host_->picture(c.picture());
+    if (!img) return;
+    const QRectF r = toPixels(c.bounds());
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.drawImage(r.topLeft(), *img);  // its own pixel size, never stretched
+    p.restore();
+}
+
+void ScreenWindow::paintLine(QPainter& p, const Control& c) {
+    QPen pen(toColor(c.foreColor()));
+    pen.setWidth(std::max(1, c.lineWidth()));
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    int dx = 0, dy = 0;
+    if (c.parentId() >= 0) {
+        const Control& box = screen_->control(c.parentId());
+        dx = box.left(), dy = box.top();
+    }
+    p.drawLine(QPointF((c.x1() + dx) / kTw, (c.y1() + dy) / kTw), QPointF((c.x2() + dx) / kTw, (c.y2() + dy) / kTw));
+}
+
+void ScreenWindow::paintPictureBox(QPainter& p, const Control& box) {
+    const QRectF r = toPixels(box.bounds());
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.fillRect(r, toColor(box.backColor()));
+    for (const Control& c : screen_->controls()) {
+        if (c.parentId() != box.id() || !c.visible()) continue;
+        switch (c.kind()) {
+        case Kind::Label: paintLabel(p, c); break;
+        case Kind::Image: paintImage(p, c); break;
+        case Kind::Line: paintLine(p, c); break;
+        default: break;
+        }
+    }
+    p.restore();
+    sunkenFrame(p, r.toRect());
+}
+
+void ScreenWindow::mousePressEvent(QMouseEvent* e) {
+    lastGlobal_ = e->globalPosition();
+    if (e->button() == Qt::LeftButton) pressOffset_ = e->position();  // this widget is the window
+    following_ = false;
+    const int x = twips(e->position().x()), y = twips(e->position().y());
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    host_->dispatch([&] { host_->desktop().mouseDown(*screen_, x, y, buttonOf(e->button()), shift); });
+}
+
+void ScreenWindow::mouseReleaseEvent(QMouseEvent* e) {
+    lastGlobal_ = e->globalPosition();
+    if (following_ && e->button() == Qt::LeftButton) {
+        // The end of a drag: the core never saw it, as after the window system's own move.
+        following_ = false;
+        return;
+    }
+    const int x = twips(e->position().x()), y = twips(e->position().y());
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    host_->dispatch([&] { host_->desktop().mouseUp(*screen_, x, y, buttonOf(e->button()), shift); });
+}
+
+void ScreenWindow::mouseMoveEvent(QMouseEvent* e) {
+    lastGlobal_ = e->globalPosition();
+    if (following_) {
+        if (e->buttons() & Qt::LeftButton) {
+            move((lastGlobal_ - pressOffset_).toPoint());
+            return;
+        }
+        following_ = false;
+    }
+    const int x = twips(e->position().x()), y = twips(e->position().y());
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    host_->dispatch([&] { host_->desktop().mouseMove(*screen_, x, y, mouseButtons(e->buttons()), shift); });
+}
+
+void ScreenWindow::beginMove() {
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    // No window manager to hand the move to: follow the pointer while the button is held.
+    following_ = true;
+    move((lastGlobal_ - pressOffset_).toPoint());
+}
+
+void ScreenWindow::keyPressEvent(QKeyEvent* e) {
+    const int code = keyCodeOf(*e);
+    if (code == 0) return;
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    host_->dispatch([&] { host_->desktop().keyDown(code, shift); });
+}
+
+bool ScreenWindow::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        Desktop& desk = host_->desktop();
+        Control* c = desk.top() == screen_ ? desk.hitTest(*screen_, twips(he->pos().x()), twips(he->pos().y())) : nullptr;
+        if (c && c->kind() == Kind::Label && !c->toolTip().empty())
+            QToolTip::showText(he->globalPos(), QString::fromStdString(c->toolTip()), this,
+                               toPixels(c->bounds()).toAlignedRect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool ScreenWindow::eventFilter(QObject* watched, QEvent* e) {
+    const int id = controlOfEdit(watched);
+    if (id < 0 || !screen_->isOpen()) return QWidget::eventFilter(watched, e);
+    if (e->type() == QEvent::FocusIn) {
+        host_->dispatch([&] { host_->desktop().focusTextBox(*screen_, screen_->control(id)); });
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const int ch = charCodeOf(*ke);
+        if (ch == 0) return false;
+        // The screen's KeyPress sees the character first and may swallow or change it.
+        const int got = host_->dispatch([&] { return host_->desktop().keyPress(ch); });
+        if (got == 0) return true;
+        if (got != ch) {
+            if (QLineEdit* edit = lineEdit(id); edit && got >= 32) edit->insert(QString(QChar(static_cast<char16_t>(got))));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vl::qt

@@ -1,0 +1,70 @@
+// The window of one open screen: paints the screen's controls from the model,
+// hosts the real widgets (text boxes, web views) and forwards input to the core.
+#pragma once
+
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+
+#include "runtime/screen.h"
+
+class QLineEdit;
+
+namespace vl {
+class QtHost;
+}
+
+namespace vl::qt {
+
+// Twips to logical pixels.
+QRectF toPixels(const Rect& r);
+// Rounded outward, for repainting.
+QRect toPixelsOutward(const Rect& r);
+
+class ScreenWindow : public QWidget {
+    Q_OBJECT
+public:
+    ScreenWindow(QtHost& host, Screen& screen);
+
+    Screen& screen() const { return *screen_; }
+    // Window geometry from the model; the height is the one value that changes.
+    void placeAtDesignPosition();
+    void fitHeight();
+    // Paints what the damage names; relayouts widgets and syncs text boxes as asked.
+    void apply(const Damage& d);
+    void relayout();
+    void syncText();
+    // A web view's widget placed over its control.
+    void addWebWidget(int controlId, QWidget* w);
+    // Start the window system's move, or follow the pointer ourselves where there is none.
+    void beginMove();
+    QLineEdit* lineEdit(int controlId) const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void paintLabel(QPainter& p, const Control& c);
+    void paintImage(QPainter& p, const Control& c);
+    void paintLine(QPainter& p, const Control& c);
+    void paintPictureBox(QPainter& p, const Control& c);
+    void buildLineEdits();
+    int controlOfEdit(QObject* o) const;
+
+    QtHost* host_;
+    Screen* screen_;
+    std::map<int, QLineEdit*> edits_;
+    std::map<int, QPointer<QWidget>> webs_;
+    QPointF pressOffset_;   // where in the window the left button went down
+    QPointF lastGlobal_;    // the pointer at the last mouse event
+    bool following_ = false;  // moving the window ourselves
+};
+
+}  // namespace vl::qt
