@@ -3,9 +3,11 @@
 
 namespace vl::about {
 
-// The home page compiled into the program, served under the game's own scheme
-// so it loads the same wherever the game is installed, with or without a network.
-inline constexpr const char* homePage = "vorlane2:/home.html";
+// The home page compiled into the web module as a Qt resource, so it loads the same
+// wherever the game is installed, with or without a network. The engine serves qrc:
+// itself; a scheme of our own would have to be registered before the application
+// object exists, long before the module is loaded.
+inline constexpr const char* homePage = "qrc:/vorlane2/home.html";
 inline constexpr const char* author = "The vorlane2 team";
 inline constexpr const char* email = "team@vorlane2.example";
 
