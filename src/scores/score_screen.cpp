@@ -1,14 +1,61 @@
-// PLACEHOLDER: window only, no controls or handlers yet; replaced when this screen is built.
+// Score screen `yscore`: the last stored score of the lanes game and of the sprint,
+// read once when the screen opens.
+#include <string>
+
 #include "runtime/desktop.h"
+#include "scores/score_file.h"
 #include "shell/registry.h"
 
 namespace vl {
 
 namespace {
+
+Design scoreScreenDesign() {
+    const Color white = kWhite, black = kBlack;
+    auto big = [&](std::string name, std::string text, int l, int t, int w, Color c) {
+        return label(std::move(name), std::move(text)).at(l, t, w, 375).face(fonts::courier, 18).foreColor(c).clear();
+    };
+    return {
+        {"yscore", 3060, 3255, 5415, 2535},
+        {
+            titleStrip("Image1", -120),
+            label("Label5", "MODE YOUR SCORE").at(120, 0, 5055, 255).face(fonts::courier, 12).foreColor(black).clear(),
+            closeBox("close", 5160, 120),
+            line("Line1").from(120, 360, 120, 2400).color(black),
+            label("Label1", "VRLN'S1 SYSTEM").at(240, 480, 2415, 255).face(fonts::courier, 14.25).foreColor(white)
+                .clear(),
+            line("Line3").from(240, 840, 2640, 840).color(black),
+            big("Label2", "your score ", 360, 960, 2295, black).idx(0),
+            big("vlnscr", "0", 600, 1920, 1935, white).right(),
+            line("Line4").from(2760, 360, 2760, 2400).color(black),
+            label("Label3", "ZEVORUVI TYPE").at(2880, 480, 2295, 255).face(fonts::courier, 14.25).foreColor(white)
+                .clear(),
+            line("Line5").from(2880, 840, 5160, 840).color(black),
+            big("Label2", "your score ", 3000, 960, 2175, black).idx(1),
+            big("hitscr", "0", 3120, 1920, 2055, white).right(),
+            line("Line2").from(5280, 360, 5280, 2400).color(black),
+        },
+    };
+}
+
 class ScoreScreen : public Screen {
 public:
-    explicit ScoreScreen(Desktop& d) : Screen(d, {{"yscore", 3060, 3255, 5415, 2535, kFace}, {}}) {}
+    explicit ScoreScreen(Desktop& d) : Screen(d, scoreScreenDesign()) {
+        onLoad([this] {
+            setPicture(desktop().sharedPicture);
+            showNumber((*this)["vlnscr"], scores::read(desktop().host(), scores::lanesFile));
+            showNumber((*this)["hitscr"], scores::read(desktop().host(), scores::sprintFile));
+        });
+
+        onClick("close", [this] {
+            close();
+            open("main");
+        });
+
+        dragWindowBy("Label5");
+    }
 };
+
 }  // namespace
 
 void addScoreScreen(Desktop& desk) { desk.add<ScoreScreen>(); }
