@@ -1,5 +1,6 @@
 #include "qt/fonts.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <cmath>
 
@@ -9,10 +10,12 @@ namespace vl::qt {
 
 namespace {
 const QString kJapaneseGothic = QStringLiteral("IPAPGothic");
+constexpr int kMinStretch = 70;  // narrower than this reads badly; the rest is clipped as designed
 
 struct Face {
     const std::string* design;
     QStringList installed;
+    double scale = 1.0;  // the substitute's size relative to the design's
 };
 
 const std::vector<Face>& faces() {
@@ -22,7 +25,9 @@ const std::vector<Face>& faces() {
         {&fonts::courier, {"Liberation Mono", "DejaVu Sans Mono"}},
         {&fonts::lucida, {"DejaVu Sans Mono", "Liberation Mono"}},
         {&fonts::verdana, {"DejaVu Sans", "Liberation Sans"}},
-        {&fonts::westminster, {"OCRA", "DejaVu Sans Mono"}},
+        // OCR-A's capitals fill most of its em, far more than the title face's:
+        // at 80% its capitals stand as tall as the design's and fit its labels.
+        {&fonts::westminster, {"OCRA", "OCRABold", "DejaVu Sans Mono"}, 0.8},
         {&fonts::tempus, {"Comic Neue", "DejaVu Sans"}},
         {&fonts::pGothic, {"IPAPGothic", "IPAGothic"}},
         {&fonts::pMincho, {"IPAPMincho", "IPAMincho"}},
@@ -50,13 +55,45 @@ QFont fontFor(const Font& f) {
     auto it = cache.find(key);
     if (it != cache.end()) return *it;
     QFont font;
-    font.setFamilies(familiesFor(f.family));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * 96.0 / 72.0))));
+    QStringList families = familiesFor(f.family);
+    // OCR-A's heavy cut is a family of its own.
+    if (f.family == fonts::westminster && f.weight >= 600) families.prepend("OCRABold");
+    font.setFamilies(families);
+    double scale = 1.0;
+    for (const Face& face : faces())
+        if (*face.design == f.family) scale = face.scale;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * 96.0 / 72.0 * scale))));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight, 1, 1000)));
     font.setUnderline(f.underline);
     font.setStyleStrategy(QFont::PreferAntialias);
     cache.insert(key, font);
     return font;
+}
+
+QFont fittedFont(const QFont& font, const QString& text, const QSizeF& box, int flags) {
+    if (text.isEmpty() || box.width() <= 0) return font;
+    static QHash<QString, int> stretches;
+    const QString key = font.key() + '|' + text + '|' + QString::number(box.width()) + 'x' +
+                        QString::number(box.height()) + '|' + QString::number(flags);
+    auto it = stretches.find(key);
+    if (it == stretches.end()) {
+        int chosen = 100;
+        for (int stretch = 100; stretch >= kMinStretch; stretch -= 2) {
+            QFont f = font;
+            f.setStretch(stretch);
+            const QFontMetricsF m(f);
+            // As many lines as the box shows, at least one; each no wider than the box.
+            const double lines = std::max(1.0, std::floor(box.height() / m.lineSpacing() + 0.05));
+            const QRectF need = m.boundingRect(QRectF(0, 0, box.width(), 1e6), flags, text);
+            chosen = stretch;
+            if (need.width() <= box.width() + 0.5 && need.height() <= lines * m.lineSpacing() + 0.5) break;
+        }
+        it = stretches.insert(key, chosen);
+    }
+    if (*it == 100) return font;
+    QFont f = font;
+    f.setStretch(*it);
+    return f;
 }
 
 QFont defaultUiFont() {

@@ -12,6 +12,9 @@
 #include "qt/screen_window.h"
 #include "qt/web_module.h"
 
+// The pictures live in the static host library: register them explicitly.
+static void initPictures() { Q_INIT_RESOURCE(pictures); }
+
 namespace vl {
 
 namespace {
@@ -46,6 +49,7 @@ constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot
 }  // namespace
 
 QtHost::QtHost() {
+    initPictures();
     clock_.start();
     rng_.reseed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
     QImageReader::setAllocationLimit(kPictureLimitMb);

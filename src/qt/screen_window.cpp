@@ -1,6 +1,7 @@
 #include "qt/screen_window.h"
 
 #include <QKeyEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +44,9 @@ int mouseButtons(Qt::MouseButtons b) {
 
 int buttonOf(Qt::MouseButton b) { return mouseButtons(b); }
 
+int captionFlags(const Control& c);
+QRectF captionRect(const Control& c, QFont* fontOut);
+
 // Pointer position in twips: whole pixels, 15 twips each.
 int twips(double logical) { return static_cast<int>(std::floor(logical)) * kTwipsPerPixel; }
 
@@ -80,7 +84,16 @@ void ScreenWindow::apply(const Damage& d) {
         fitHeight();
         update();
     } else {
-        for (const Rect& r : d.rects) update(toPixelsOutward(r));
+        for (const Rect& r : d.rects) {
+            QRect area = toPixelsOutward(r);
+            // A widened caption reaches past its label: repaint all of it.
+            for (const Control& c : screen_->controls())
+                if (c.kind() == Kind::Label && !c.caption().empty()) {
+                    const QRect label = toPixelsOutward(c.bounds());
+                    if (label.intersects(area)) area |= captionRect(c, nullptr).toAlignedRect().adjusted(-1, -1, 1, 1);
+                }
+            update(area);
+        }
     }
     if (d.widgets || d.all) relayout();
     if (d.text) syncText();
@@ -161,16 +174,46 @@ void ScreenWindow::paintEvent(QPaintEvent*) {
         if (c.kind() == Kind::PictureBox && c.visible()) paintPictureBox(p, c);
 }
 
+namespace {
+int captionFlags(const Control& c) {
+    const int h = c.align() == Align::Center ? Qt::AlignHCenter : c.align() == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+    return Qt::AlignTop | Qt::TextWordWrap | h;
+}
+
+// Where a label's caption is drawn, and in which font. The substitute faces run
+// wider than the designed ones: a single word on a transparent label (a logo
+// letter) widens the label around it rather than lose part of the letter;
+// anything else is condensed to fit the label as it did in the design.
+QRectF captionRect(const Control& c, QFont* fontOut) {
+    QRectF r = toPixels(c.bounds());
+    const QString text = QString::fromStdString(c.caption());
+    QFont font = fontFor(c.font());
+    const bool oneWord = !text.isEmpty() && !text.contains(' ') && !text.contains('\n');
+    const double natural = oneWord ? QFontMetricsF(font).horizontalAdvance(text) : 0;
+    if (oneWord && c.transparent() && natural > r.width()) {
+        const double extra = natural - r.width() + 1;
+        if (c.align() == Align::Center) r.adjust(-extra / 2, 0, extra / 2, 0);
+        else if (c.align() == Align::Right) r.adjust(-extra, 0, 0, 0);
+        else r.adjust(0, 0, extra, 0);
+    } else if (fontOut) {
+        font = fittedFont(font, text, r.size(), captionFlags(c));
+    }
+    if (fontOut) *fontOut = font;
+    return r;
+}
+}  // namespace
+
 void ScreenWindow::paintLabel(QPainter& p, const Control& c) {
-    const QRectF r = toPixels(c.bounds());
+    const QRectF box = toPixels(c.bounds());
     p.save();
-    p.setClipRect(r, Qt::IntersectClip);
-    if (!c.transparent()) p.fillRect(r, toColor(c.backColor()));
+    if (!c.transparent()) p.fillRect(box, toColor(c.backColor()));
     if (!c.caption().empty()) {
-        p.setFont(fontFor(c.font()));
-        int flags = Qt::AlignTop | Qt::TextWordWrap;
-        flags |= c.align() == Align::Center ? Qt::AlignHCenter : c.align() == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+        QFont font;
+        const QRectF r = captionRect(c, &font);
+        const int flags = captionFlags(c);
         const QString text = QString::fromStdString(c.caption());
+        p.setClipRect(r, Qt::IntersectClip);
+        p.setFont(font);
         if (c.enabled()) {
             p.setPen(toColor(c.foreColor()));
             p.drawText(r, flags, text);
@@ -183,7 +226,7 @@ void ScreenWindow::paintLabel(QPainter& p, const Control& c) {
         }
     }
     p.restore();
-    if (c.border()) sunkenFrame(p, r.toRect());
+    if (c.border()) sunkenFrame(p, box.toRect());
 }
 
 void ScreenWindow::paintImage(QPainter& p, const Control& c) {

@@ -1,0 +1,51 @@
+// Draws screens of the game on the real host and saves each window as a PNG,
+// to look at what the players see: gallery OUTDIR name[:ms] ...
+// Each screen opens alone, runs for ms milliseconds of real time, and is saved.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+
+#include "qt/qt_host.h"
+#include "qt/screen_window.h"
+#include "runtime/desktop.h"
+#include "shell/registry.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: gallery OUTDIR name[:ms] ...\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    vl::QtHost host;
+    vl::Desktop desk(host, host.now());
+    host.attach(desk);
+    vl::addAllScreens(desk);
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const QString name = arg.section(':', 0, 0);
+        const int ms = arg.contains(':') ? arg.section(':', 1, 1).toInt() : 300;
+        if (!desk.find(name.toStdString())) continue;
+        // The title menu loads the shared background the others show.
+        if (name != "main" && desk.sharedPicture.empty()) {
+            const std::string path = host.programDir() + "/fback.jpg";
+            if (host.loadPicture(path)) desk.sharedPicture = path;
+        }
+        host.dispatch([&] { desk.open(name.toStdString()); });
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        for (vl::Screen* s : desk.openScreens()) {
+            if (auto* w = host.windowOf(*s)) w->grab().save(out + "/" + QString::fromStdString(s->name()) + ".png");
+        }
+        while (!desk.openScreens().empty()) host.dispatch([&] { desk.close(*desk.openScreens().back()); });
+        QCoreApplication::processEvents();
+    }
+    return 0;
+}
