@@ -1,0 +1,151 @@
+"""The information screen with the real web engine, played from outside.
+
+test_info.py BINDIR
+
+"OK!" shows the shipped home page and its title in the status line; an address
+typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
+shows the busy text while it loads and then that page's title; "NO!" goes back
+to the title menu. The status line is read by comparing the screen with
+pictures of the expected captions drawn by the real host (info_status).
+"""
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession  # noqa: E402
+
+HOME_TITLE = "VORLANE 2 ホームページ"
+PAGE_TITLE = "テスト用のページ 127.0.0.1"
+BUSY = "サーバーにアクセスしています。"
+PAGE_COLOUR = (0xFF, 0xCC, 0x00)
+HOME_COLOUR = (0x1D, 0x2B, 0x3A)
+
+# Windows and controls in desktop pixels (15 twips a pixel).
+MAIN = (204, 183, 394, 250)
+INFO = (153, 83, 500, 215)
+INFO_GROWN = (153, 83, 500, 526)
+INFOMATION = (204 + 236, 183 + 168)   # title menu's "< INFOMATION >"
+OK = (153 + 180, 83 + 188)
+NO = (153 + 260, 83 + 188)
+ADDRESS_BOX = (153 + 16 + 236, 83 + 480 + 9)
+WEB_INSIDE = (153 + 16 + 10, 83 + 240 + 10)  # top left corner of the page
+STATUS = (153 + 16, 83 + 504, 473, 17)       # Label10
+SCREEN_HEIGHT = 600
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+class Page(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.path != "/page.html":
+            self.send_error(404)
+            return
+        time.sleep(1.5)  # slow enough for the poll to see the view busy
+        body = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>"
+                "<body style='background:#ffcc00'><h1>served by the test</h1></body></html>" % PAGE_TITLE).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def main(bindir):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Page)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+    shots = os.environ.get("VL_SHOTS") or tempfile.mkdtemp(prefix="vorlane2-info-shots-")
+    os.makedirs(shots, exist_ok=True)
+
+    s = XSession(bindir)
+    try:
+        # What the status line looks like for each caption, drawn by the real host.
+        refs = os.path.join(s.tmp, "refs")
+        captions = {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY, "empty": ""}
+        subprocess.run([os.path.join(bindir, "vl_info_status"), refs] + list(captions.values()),
+                       env=s.env, check=True, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        x, y, w, h = STATUS
+        rows = min(h, SCREEN_HEIGHT - y)  # the grown window reaches past the 600-pixel desktop
+        ref_files = {}
+        for i, name in enumerate(captions):
+            ref_files[name] = os.path.join(refs, "%s.png" % name)
+            subprocess.run(["convert", os.path.join(refs, "%d.png" % i), "-crop", "%dx%d+0+0" % (w, rows),
+                            "+repage", ref_files[name]], check=True)
+        check(len({open(f, "rb").read() for f in ref_files.values()}) == len(captions),
+              "the four status captions look different from each other")
+
+        def status():
+            """The caption the status line shows now, by its picture, or None."""
+            cur = os.path.join(s.tmp, "status.png")
+            s._run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, rows, x, y), "+repage", cur)
+            for name, ref in ref_files.items():
+                r = subprocess.run(["compare", "-metric", "AE", ref, cur, "null:"], capture_output=True, text=True)
+                if r.stderr.strip().split(" ")[0] == "0":
+                    return name
+            return None
+
+        def watch(until, timeout):
+            """Statuses seen, in order without repeats, until `until` shows or time runs out."""
+            seen = []
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline:
+                now = status()
+                if not seen or seen[-1] != now:
+                    seen.append(now)
+                if now == until:
+                    break
+                time.sleep(0.05)
+            return seen
+
+        s.start()
+        check(s.wait_window(MAIN, timeout=20) is not None, "the title menu opens")
+        s.click(*INFOMATION)
+        check(s.wait_window(INFO, timeout=5) is not None, "< INFOMATION > opens the short question window")
+        s.screenshot(os.path.join(shots, "info-question.png"))
+
+        s.click(*OK)
+        check(s.wait_window(INFO_GROWN, timeout=5) is not None, "OK! grows the window to 7890 twips")
+        seen = watch("home", 30)
+        s.screenshot(os.path.join(shots, "info-home.png"))
+        check(seen[-1] == "home", "OK! shows the home page's title in the status line (saw %s)" % seen)
+        check(s.pixel(*WEB_INSIDE) == HOME_COLOUR, "the web view shows the shipped home page")
+
+        s.click(*ADDRESS_BOX)
+        s.key("ctrl+a")
+        s._run("xdotool", "type", "--delay", "20", "127.0.0.1:%d/page.html" % port)
+        s.key("Return")
+        seen = watch("page", 30)
+        s.screenshot(os.path.join(shots, "info-page.png"))
+        check(seen[-1] == "page", "Enter loads the typed address and shows its title (saw %s)" % seen)
+        check("busy" in seen and seen.index("busy") < seen.index("page"),
+              "the status line says the server is being reached while the page loads (saw %s)" % seen)
+        check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the web view shows the served page")
+
+        info = s.wait_window(INFO_GROWN, timeout=1)
+        s.click(*NO)
+        check(s.wait_window(MAIN, timeout=5) is not None, "NO! returns to the title menu")
+        check(info is not None and s.wait_gone(info, timeout=5), "the information screen is gone")
+        check(s.running(), "the program runs on")
+        print("screenshots in", shots)
+    finally:
+        s.close()
+        server.shutdown()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
