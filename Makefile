@@ -1,6 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
-.PHONY: all deps build run test asan asan-test bench install clean
+.PHONY: all deps build run test asan asan-test fuzz-long bench install clean
 
 all: build
 
@@ -18,8 +18,11 @@ run: build
 	fi
 	build/bin/vorlane2
 
-test: build
+# The default build's suites (GUI walks, short fuzz runs included), then the headless suites
+# again under the sanitizers.
+test: build asan
 	@ctest --preset default
+	@ctest --preset asan
 
 # The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
@@ -29,5 +32,9 @@ asan: deps
 asan-test: asan
 	@ctest --preset asan
 
+# Long runs, named in the README.
+fuzz-long: deps
+	@fuzz/run.sh $${FUZZ_SECONDS:-3600} build-fuzz
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick python3-pil
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-dejavu-core
     fonts-ocr-a fonts-comic-neue
+    clang libclang-rt-14-dev
 )
 
 missing=()
