@@ -22,6 +22,7 @@ from xsession import XSession  # noqa: E402
 HOME_TITLE = "VORLANE 2 ホームページ"
 PAGE_TITLE = "テスト用のページ 127.0.0.1"
 BUSY = "サーバーにアクセスしています。"
+NO_PAGES = "管理者の権限で動いているため、ここではページを表示できません。"
 PAGE_COLOUR = (0xFF, 0xCC, 0x00)
 HOME_COLOUR = (0x1D, 0x2B, 0x3A)
 
@@ -64,6 +65,60 @@ class Page(http.server.BaseHTTPRequestHandler):
         pass
 
 
+def status_reader(s, bindir, captions):
+    """A function telling which of the captions the status line shows now, or None.
+
+    Compares the screen with pictures of each caption drawn by the real host."""
+    refs = os.path.join(s.tmp, "refs")
+    subprocess.run([os.path.join(bindir, "vl_info_status"), refs] + list(captions.values()),
+                   env=s.env, check=True, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    x, y, w, h = STATUS
+    rows = min(h, SCREEN_HEIGHT - y)  # the grown window reaches past the 600-pixel desktop
+    ref_files = {}
+    for i, name in enumerate(captions):
+        ref_files[name] = os.path.join(refs, "%s.png" % name)
+        subprocess.run(["convert", os.path.join(refs, "%d.png" % i), "-crop", "%dx%d+0+0" % (w, rows),
+                        "+repage", ref_files[name]], check=True)
+    check(len({open(f, "rb").read() for f in ref_files.values()}) == len(captions),
+          "the status captions %s look different from each other" % list(captions))
+
+    def status():
+        cur = os.path.join(s.tmp, "status.png")
+        s._run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, rows, x, y), "+repage", cur)
+        for name, ref in ref_files.items():
+            r = subprocess.run(["compare", "-metric", "AE", ref, cur, "null:"], capture_output=True, text=True)
+            if r.stderr.strip().split(" ")[0] == "0":
+                return name
+        return None
+
+    return status
+
+
+def without_sandbox_switch(bindir, shots):
+    """As root with the engine's sandbox left on, the engine is never started: the
+    game lives on with a blank view and says in the status line that pages cannot be shown."""
+    s = XSession(bindir)
+    try:
+        s.env.pop("QTWEBENGINE_DISABLE_SANDBOX", None)
+        s.env.pop("QTWEBENGINE_CHROMIUM_FLAGS", None)
+        read_status = status_reader(s, bindir, {"no pages": NO_PAGES, "empty": ""})
+        s.start()
+        check(s.wait_window(MAIN, timeout=20) is not None, "root, sandbox on: the title menu opens")
+        s.click(*INFOMATION)
+        check(s.wait_window(INFO, timeout=5) is not None, "root, sandbox on: the question opens")
+        s.click(*OK)
+        check(s.wait_window(INFO_GROWN, timeout=5) is not None, "root, sandbox on: OK! grows the window")
+        check(s.wait_for(lambda: read_status() == "no pages", 5) is not None,
+              "root, sandbox on: the status line says pages cannot be shown here")
+        s.screenshot(os.path.join(shots, "info-root-sandbox.png"))
+        check(s.pixel(*WEB_INSIDE) == (255, 255, 255), "root, sandbox on: the web view is blank")
+        check(s.running(), "root, sandbox on: the program runs on")
+        s.click(*NO)
+        check(s.wait_window(MAIN, timeout=5) is not None, "root, sandbox on: NO! returns to the title menu")
+    finally:
+        s.close()
+
+
 def main(bindir):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Page)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -73,37 +128,14 @@ def main(bindir):
 
     s = XSession(bindir)
     try:
-        # What the status line looks like for each caption, drawn by the real host.
-        refs = os.path.join(s.tmp, "refs")
-        captions = {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY, "empty": ""}
-        subprocess.run([os.path.join(bindir, "vl_info_status"), refs] + list(captions.values()),
-                       env=s.env, check=True, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        x, y, w, h = STATUS
-        rows = min(h, SCREEN_HEIGHT - y)  # the grown window reaches past the 600-pixel desktop
-        ref_files = {}
-        for i, name in enumerate(captions):
-            ref_files[name] = os.path.join(refs, "%s.png" % name)
-            subprocess.run(["convert", os.path.join(refs, "%d.png" % i), "-crop", "%dx%d+0+0" % (w, rows),
-                            "+repage", ref_files[name]], check=True)
-        check(len({open(f, "rb").read() for f in ref_files.values()}) == len(captions),
-              "the four status captions look different from each other")
-
-        def status():
-            """The caption the status line shows now, by its picture, or None."""
-            cur = os.path.join(s.tmp, "status.png")
-            s._run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, rows, x, y), "+repage", cur)
-            for name, ref in ref_files.items():
-                r = subprocess.run(["compare", "-metric", "AE", ref, cur, "null:"], capture_output=True, text=True)
-                if r.stderr.strip().split(" ")[0] == "0":
-                    return name
-            return None
+        read_status = status_reader(s, bindir, {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY, "empty": ""})
 
         def watch(until, timeout):
             """Statuses seen, in order without repeats, until `until` shows or time runs out."""
             seen = []
             deadline = time.monotonic() + timeout
             while time.monotonic() < deadline:
-                now = status()
+                now = read_status()
                 if not seen or seen[-1] != now:
                     seen.append(now)
                 if now == until:
@@ -140,10 +172,12 @@ def main(bindir):
         check(s.wait_window(MAIN, timeout=5) is not None, "NO! returns to the title menu")
         check(info is not None and s.wait_gone(info, timeout=5), "the information screen is gone")
         check(s.running(), "the program runs on")
-        print("screenshots in", shots)
     finally:
         s.close()
         server.shutdown()
+    if os.geteuid() == 0:
+        without_sandbox_switch(bindir, shots)
+    print("screenshots in", shots)
     return 1 if failures else 0
 
 
