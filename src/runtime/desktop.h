@@ -42,8 +42,9 @@ public:
     void start(std::string_view first);
     bool ended() const { return ended_; }
 
-    // Time. Ticks due together run in the order their screens were opened,
-    // then in design-table order. A timer ticks at most once per call: one that
+    // Time. Ticks due together run in the order their screens were opened (a
+    // screen opened again counts from its latest opening), then in design-table
+    // order. A timer ticks at most once per call: one that
     // fell a whole period behind ticks once and skips what it missed, staying on
     // its grid (next due = last due + interval). Virtual time steps from due to due.
     Millis now() const { return now_; }
