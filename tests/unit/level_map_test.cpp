@@ -46,14 +46,30 @@ TEST(LevelMap, ShowsTheLevelWonLastAndHidesEveryLevelUpToIt) {
     }
 }
 
-TEST(LevelMap, EnteredFreshShowsNothingClearedAndAllFiveLevels) {
-    // The battle game starts with cleared 0: clss 0 and every level picture can be clicked.
+TEST(LevelMap, EnteredFromTheModeSelectShowsNothingClearedAndAllFiveLevels) {
+    // The mode select resets the progress; the map's own Load does not.
     Harness h;
-    openMap(h, 0);
-    h.advance(100);
+    h.start("gemenu");
+    h.click("gemenu", "Label5");
+    ASSERT_EQ(h.openNames(), Names{"rpmap"});
+    h.advance(10);
     EXPECT_EQ(h.caption("rpmap", "clss"), "0");
     for (int n = 1; n <= 5; ++n) EXPECT_TRUE(h.c("rpmap", lev(n)).visible()) << lev(n);
-    EXPECT_EQ(h.openNames(), Names{"rpmap"});
+
+    // Win level 2, leave for the title menu, and come back through the mode select.
+    h.click("rpmap", "lev2");
+    winBattle(h);
+    h.advance(10);
+    ASSERT_EQ(h.caption("rpmap", "clss"), "2");
+    h.click("rpmap", "Label1");
+    ASSERT_EQ(h.openNames(), Names{"main"});
+    h.click("main", "Label3");
+    h.click("gemenu", "Label5");
+    ASSERT_EQ(h.openNames(), Names{"rpmap"});
+    EXPECT_EQ(h.desk.stage, 0);
+    h.advance(10);
+    EXPECT_EQ(h.caption("rpmap", "clss"), "0");
+    for (int n = 1; n <= 5; ++n) EXPECT_TRUE(h.c("rpmap", lev(n)).visible()) << lev(n);
 }
 
 TEST(LevelMap, ClickingALevelClosesTheMapAndStartsThatBattle) {
