@@ -93,3 +93,41 @@ TEST(ScoreScreen, AnInstalledCopyShowsTheSprintScoreItStoredInTheDataFolder) {
     EXPECT_EQ(desk.screen("yscore")["hitscr"].caption(), "2100");
     EXPECT_EQ(desk.screen("yscore")["vlnscr"].caption(), "0");
 }
+
+TEST(ScoreScreen, APlayerWalksFromTheMenusThroughASprintToItsScoreAndThroughTrainingToTheGames) {
+    // "< START GAME >", "< ZEVORUVI TYPE >": the run's score shows under "< YOUR SCORE >";
+    // "< TRANING >" typed to 10000 leads on to the mode select. All show the shared background.
+    Harness h;
+    h.dir.write("fback.jpg", "picture");
+    const std::string background = h.dir.file("fback.jpg");
+    h.start("main");
+    h.click("main", "Label3");
+    h.click("gemenu", "Label6");
+    ASSERT_EQ(h.openNames(), Names{"zevoruvi"});
+    EXPECT_EQ(h.screen("zevoruvi").picture(), background);
+    h.advance(10);
+    for (int i = 0; i < 42; ++i) h.key(h.caption("zevoruvi", "typ")[0]);
+    h.advance(60000);
+    EXPECT_EQ(h.caption("zevoruvi", "Label8"), " \"42\"回 ");
+    EXPECT_EQ(h.caption("zevoruvi", "Label9"), "GOOD");
+    h.advance(3000);
+    ASSERT_EQ(h.openNames(), Names{"main"});
+
+    h.click("main", "Label6");
+    ASSERT_EQ(h.openNames(), Names{"yscore"});
+    EXPECT_EQ(h.screen("yscore").picture(), background);
+    EXPECT_EQ(h.caption("yscore", "hitscr"), "2100");
+    EXPECT_EQ(h.caption("yscore", "vlnscr"), "0");
+    h.click("yscore", "close");
+
+    h.click("main", "Label2");
+    ASSERT_EQ(h.openNames(), Names{"trng"});
+    EXPECT_EQ(h.screen("trng").picture(), background);
+    for (int i = 0; i < 200; ++i) {
+        h.advance(50);
+        h.key(h.caption("trng", "typ")[0]);
+    }
+    EXPECT_EQ(h.caption("trng", "scr"), "10000");
+    h.advance(1510);
+    EXPECT_EQ(h.openNames(), Names{"gemenu"});
+}
