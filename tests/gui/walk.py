@@ -1,0 +1,124 @@
+"""The player's walk through the start of the game, on the real program under
+a private Xvfb: logo, title menu, mode select and back, dragging the title
+strip, the close box, and the credits with END.
+
+Usage: walk.py BINDIR    (the folder holding the built vorlane2)
+Set VL_GUI_SHOTS to a folder to keep screenshots of what the walk saw.
+"""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession  # noqa: E402
+
+BINDIR = None
+SLACK = 0.5  # seconds a GUI test allows where it looks at the clock
+
+# Window geometries in pixels: twips / 15.
+LOGO = (238, 233, 396, 117)
+MENU = (204, 183, 394, 250)
+MODES = (204, 167, 383, 196)
+CREDITS_X, CREDITS_Y, CREDITS_W = 68, 17, 686
+
+
+def centre(window, left, top, width, height):
+    """Desktop point at the middle of a control given in twips inside a window."""
+    return (window.x + (left + width // 2) // 15, window.y + (top + height // 2) // 15)
+
+
+class Walk(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession(BINDIR)
+        self.shots = os.environ.get("VL_GUI_SHOTS")
+
+    def tearDown(self):
+        self.x.close()
+
+    def shot(self, name):
+        if self.shots:
+            os.makedirs(self.shots, exist_ok=True)
+            self.x.screenshot(os.path.join(self.shots, name + ".png"))
+
+    def open_menu(self):
+        """Starts the program; returns the title menu once it shows, and how long after the logo."""
+        self.x.start()
+        logo = self.x.wait_window(LOGO, timeout=15)
+        self.assertIsNotNone(logo, "no logo at %s: %s" % (LOGO, self.x.windows()))
+        seen = time.monotonic()
+        self.shot("oxbes")
+        menu = self.x.wait_window(MENU, timeout=2.2 + 3)
+        self.assertIsNotNone(menu, "no title menu at %s: %s" % (MENU, self.x.windows()))
+        return menu, time.monotonic() - seen
+
+    def test_logo_menu_modes_drag_and_close_box(self):
+        # The logo gives way to the title menu after 2.2 s; the mode select opens and
+        # closes back to the menu; the title strip drags the menu; the close box ends the run.
+        menu, after = self.open_menu()
+        self.assertLess(abs(after - 2.2), SLACK, "title menu %.2f s after the logo" % after)
+        self.assertEqual([w.geometry for w in self.x.windows()], [MENU], "the logo closes as the menu opens")
+        self.shot("main")
+
+        self.x.click(*centre(menu, 600, 1680, 2295, 375))  # "< START GAME >"
+        modes = self.x.wait_window(MODES)
+        self.assertIsNotNone(modes, "no mode select: %s" % self.x.windows())
+        self.assertEqual([w.geometry for w in self.x.windows()], [MODES])
+        self.shot("gemenu")
+        self.x.click(*centre(modes, 5400, 120, 135, 135))  # its close box
+        menu = self.x.wait_window(MENU)
+        self.assertIsNotNone(menu, "the close box did not bring the menu back: %s" % self.x.windows())
+
+        # Dragging the background does nothing; dragging the title strip moves the window.
+        self.x.drag(menu.x + 30, menu.y + 150, menu.x + 90, menu.y + 190)
+        time.sleep(0.3)
+        self.assertEqual([w.geometry for w in self.x.windows()], [MENU])
+        self.x.drag(menu.x + 150, menu.y + 10, menu.x + 210, menu.y + 60)
+        moved = (MENU[0] + 60, MENU[1] + 50, MENU[2], MENU[3])
+        menu = self.x.wait_window(moved)
+        self.assertIsNotNone(menu, "the title strip did not move the menu: %s" % self.x.windows())
+        self.shot("main-moved")
+
+        self.x.click(*centre(menu, 5640, 120, 135, 135))  # the close box ends the program
+        self.assertEqual(self.x.wait_exit(5), 0)
+
+    def test_credits_roll_over_a_deaf_menu_and_end(self):
+        # The credits open over the menu, which then takes no clicks; they grow to
+        # 580 px in 15.6 s; "END" ends the program.
+        menu, _ = self.open_menu()
+        self.x.click(*centre(menu, 3840, 3150, 1815, 255))  # the credits link
+        credits = self.x.wait_for(
+            lambda: next((w for w in self.x.windows() if (w.x, w.y, w.w) == (CREDITS_X, CREDITS_Y, CREDITS_W)), None),
+            timeout=5, step=0.01)
+        self.assertIsNotNone(credits, "no credits: %s" % self.x.windows())
+        # Polling the X server takes a moment: date the opening back by the steps already rolled.
+        opened = time.monotonic() - (credits.h * 15 - 900) / 50 * 0.1
+        self.assertLessEqual(credits.h, 75, "the credits open as a thin strip")
+
+        # The menu is still on screen but deaf: "< START GAME >" opens nothing.
+        self.x.click(*centre(menu, 600, 1680, 2295, 375))
+        time.sleep(0.5)
+        geoms = [w.geometry for w in self.x.windows()]
+        self.assertIn(MENU, geoms)
+        self.assertNotIn(MODES, geoms)
+        self.shot("ending-early")
+
+        def height():
+            return self.x.height(credits)
+
+        self.assertTrue(self.x.wait_for(lambda: height() >= 580, timeout=15.6 + 5, step=0.01),
+                        "the credits stopped at %d px" % height())
+        took = time.monotonic() - opened
+        self.assertLess(abs(took - 15.6), SLACK, "the roll took %.2f s" % took)
+        time.sleep(0.3)
+        self.assertEqual(height(), 580, "the roll stops at 580 px")
+        self.shot("ending")
+
+        credits = next(w for w in self.x.windows() if (w.x, w.y) == (CREDITS_X, CREDITS_Y))
+        self.x.click(*centre(credits, 5040, 7800, 1095, 495))  # "END"
+        self.assertEqual(self.x.wait_exit(5), 0)
+
+
+if __name__ == "__main__":
+    BINDIR = sys.argv.pop(1)
+    unittest.main(verbosity=2)
