@@ -44,9 +44,9 @@ public:
 
     // Time. Ticks due together run in the order their screens were opened (a
     // screen opened again counts from its latest opening), then in design-table
-    // order. A timer ticks at most once per call: one that
-    // fell a whole period behind ticks once and skips what it missed, staying on
-    // its grid (next due = last due + interval). Virtual time steps from due to due.
+    // order. A timer ticks at most once per call: one that fell a whole period
+    // behind ticks once and skips what it missed, staying on its grid (next due
+    // = last due + interval). Virtual time steps from due to due.
     Millis now() const { return now_; }
     void advanceTo(Millis t);
     std::optional<Millis> nextDue() const;
