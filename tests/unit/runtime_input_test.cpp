@@ -116,6 +116,22 @@ TEST_F(Input, AVisiblePictureBoxTakesTheKeysOnceClicked) {
     EXPECT_EQ(heard, (Strings{"p:key 65", "p:key 66", "p:move bg", "p:click bg", "p:key 67"}));
 }
 
+TEST_F(Input, AFocusedTextBoxGetsTheCharacterKeysThroughItsKeyPressWhichMaySwallowThem) {
+    // KeyPress sees every character first; setting it to 0 keeps it out of the box. The screen hears no KeyDown.
+    Probe& p = add("p", {textBox("box").at(0, 0, 3000, 300)});
+    listen(p, {});
+    p.onKeyPress("box", [this](int& ch) {
+        heard.push_back(std::string("press ") + static_cast<char>(ch));
+        if (ch == 'x') ch = 0;
+    });
+    h.desk.start("p");
+    h.key('A');  // not yet focused: the screen hears it
+    h.type("p", "box", "axb");
+    EXPECT_EQ(h.c("p", "box").text(), "ab");
+    h.key('B');
+    EXPECT_EQ(heard, (Strings{"p:key 65", "press a", "press x", "press b"}));
+}
+
 TEST_F(Input, NothingOfAHandlersScreenChangesAfterItOpensAnotherScreen) {
     // open() is the handler's last step: what follows it does not run, and only the first opening counts.
     Probe& a = add("a", {label("L", "design").at(0, 0, 1500, 600), timer("T", 100, false)});
