@@ -13,8 +13,10 @@ namespace {
 const std::string kAccessing = "サーバーにアクセスしています。";
 const std::string kHome = vl::about::homePage;
 
+// The information screen as the player reaches it: "< INFOMATION >" on the title menu.
 void openInfo(Harness& h) {
-    h.start("info");
+    h.start("main");
+    h.click("main", "Label4");
     ASSERT_EQ(h.openNames(), (std::vector<std::string>{"info"}));
 }
 
@@ -33,11 +35,12 @@ std::vector<std::string> statusPerTick(Harness& h, int n) {
 TEST(Info, OpensAsTheShortQuestionWithTheWebPartBelowItsEdge) {
     // At opening only the question is in view; from Label9 down all lies below 3225 and inside 7890.
     Harness h;
-    h.desk.sharedPicture = h.dir.file("fback.jpg");
+    h.dir.write("fback.jpg", "a picture");
     openInfo(h);
     vl::Screen& s = h.screen("info");
     EXPECT_EQ(s.height(), 3225);
-    EXPECT_EQ(s.picture(), h.dir.file("fback.jpg"));
+    EXPECT_FALSE(h.desk.sharedPicture.empty());
+    EXPECT_EQ(s.picture(), h.desk.sharedPicture);
     bool below = false;
     for (const vl::Control& c : s.controls()) {
         if (c.kind() == vl::Kind::Timer) continue;
@@ -260,8 +263,7 @@ TEST(Info, AReopenedScreenStartsFromTheQuestion) {
     h.advance(500);
     ASSERT_EQ(h.caption("info", "Label10"), "Home");
     h.click("info", "Label8");
-    h.desk.close(h.screen("main"));
-    h.desk.open("info");
+    h.click("main", "Label4");
     ASSERT_EQ(h.openNames(), (std::vector<std::string>{"info"}));
     vl::Screen& s = h.screen("info");
     EXPECT_EQ(s.height(), 3225);
