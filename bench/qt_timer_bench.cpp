@@ -2,8 +2,8 @@
 // writing a label every tick (so every tick paints), measured over 5 s.
 // Run under a display, e.g. `xvfb-run build/bin/vl_qt_timer_bench`.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -17,14 +17,14 @@ constexpr int kRunMs = 5000;
 
 class Ticker : public vl::Screen {
 public:
-    Ticker(vl::Desktop& d, QElapsedTimer& clock, std::vector<qint64>& stamps)
+    Ticker(vl::Desktop& d, vl::QtHost& host, std::vector<qint64>& stamps)
         : Screen(d, {{"bench", 3000, 3000, 3000, 1500, 0x000000},
                      {vl::label("count").at(120, 120, 2700, 400).foreColor(0xFFFFFF).clear(),
                       vl::timer("Timer1", kIntervalMs, true)}}) {
-        onTimer("Timer1", [this, &clock, &stamps] {
-            stamps.push_back(clock.nsecsElapsed());
+        onTimer("Timer1", [this, &host, &stamps] {
+            stamps.push_back(host.elapsedNs());
             showNumber((*this)["count"], static_cast<std::int64_t>(stamps.size()));
-            if (clock.elapsed() >= kRunMs) desktop().end();
+            if (stamps.back() - stamps.front() >= kRunMs * 1'000'000LL) desktop().end();
         });
     }
 };
@@ -41,30 +41,32 @@ double percentile(std::vector<double> v, double q) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QElapsedTimer clock;
     std::vector<qint64> stamps;
     stamps.reserve(kRunMs / kIntervalMs + 16);
 
     vl::QtHost host;
     vl::Desktop desk(host, host.now());
     host.attach(desk);
-    desk.add<Ticker>(clock, stamps);
-    clock.start();
+    desk.add<Ticker>(host, stamps);
     host.start("bench");
+    const qint64 opened = desk.now() * 1'000'000LL;  // the grid starts at the opening, in whole ms
     QApplication::exec();
 
-    // Period error: how far each gap between ticks is from 10 ms. Grid error:
-    // how late each tick ran after the instant it was due.
+    // Period error: how far each gap between ticks is from 10 ms. Lateness: how
+    // long after the grid instant it belongs to each tick ran (the grid starts
+    // when the screen opened; a tick runs for the last instant that fell due).
     std::vector<double> periodErr, late;
     for (std::size_t i = 1; i < stamps.size(); ++i)
         periodErr.push_back(std::abs(static_cast<double>(stamps[i] - stamps[i - 1]) / 1e6 - kIntervalMs));
-    for (std::size_t i = 0; i < stamps.size(); ++i)
-        late.push_back(static_cast<double>(stamps[i]) / 1e6 - static_cast<double>((i + 1) * kIntervalMs));
-    std::printf("10 ms timer on the Qt host over %d ms: %zu ticks (%d expected)\n", kRunMs, stamps.size(),
-                kRunMs / kIntervalMs);
-    std::printf("period error  median %.3f ms  p99 %.3f ms  max %.3f ms\n", percentile(periodErr, 0.5),
+    for (qint64 t : stamps) {
+        const double sinceOpen = static_cast<double>(t - opened) / 1e6;
+        late.push_back(sinceOpen - std::floor(sinceOpen / kIntervalMs) * kIntervalMs);
+    }
+    std::printf("10 ms timer on the Qt host over %d ms: %zu ticks of %d (%d skipped as late)\n", kRunMs,
+                stamps.size(), kRunMs / kIntervalMs, kRunMs / kIntervalMs - static_cast<int>(stamps.size()));
+    std::printf("period error          median %.3f ms  p99 %.3f ms  max %.3f ms\n", percentile(periodErr, 0.5),
                 percentile(periodErr, 0.99), percentile(periodErr, 1.0));
-    std::printf("lateness vs the 10 ms grid  median %.3f ms  p99 %.3f ms\n", percentile(late, 0.5),
+    std::printf("lateness on the grid  median %.3f ms  p99 %.3f ms\n", percentile(late, 0.5),
                 percentile(late, 0.99));
     return 0;
 }

@@ -32,6 +32,8 @@ public:
 
     // Monotonic milliseconds since the host was made.
     Millis now() const;
+    // The same clock in nanoseconds, for measuring the host itself.
+    qint64 elapsedNs() const { return clock_.nsecsElapsed(); }
     // The desktop this host draws and feeds; set once, before start.
     void attach(Desktop& desk) { desk_ = &desk; }
     Desktop& desktop() const { return *desk_; }
