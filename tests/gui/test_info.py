@@ -12,7 +12,6 @@ import http.server
 import os
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -123,7 +122,7 @@ def main(bindir):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Page)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
-    shots = os.environ.get("VL_SHOTS") or tempfile.mkdtemp(prefix="vorlane2-info-shots-")
+    shots = os.environ.get("VL_SHOTS") or os.path.join(os.getcwd(), "info-shots")
     os.makedirs(shots, exist_ok=True)
 
     s = XSession(bindir)
