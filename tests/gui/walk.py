@@ -20,6 +20,7 @@ SLACK = 0.5  # seconds a GUI test allows where it looks at the clock
 LOGO = (238, 233, 396, 117)
 MENU = (204, 183, 394, 250)
 MODES = (204, 167, 383, 196)
+SPRINT = (323, 183, 220, 271)
 CREDITS_X, CREDITS_Y, CREDITS_W = 68, 17, 686
 
 
@@ -81,6 +82,27 @@ class Walk(unittest.TestCase):
 
         self.x.click(*centre(menu, 5640, 120, 135, 135))  # the close box ends the program
         self.assertEqual(self.x.wait_exit(5), 0)
+
+    def test_letter_keys_strike_with_and_without_shift(self):
+        # Letter keys reach the sprint as their capital's code whatever Shift says: every
+        # pass over A to Z strikes the letter on show at least once, so the score moves.
+        menu, _ = self.open_menu()
+        self.x.click(*centre(menu, 600, 1680, 2295, 375))  # "< START GAME >"
+        modes = self.x.wait_window(MODES)
+        self.assertIsNotNone(modes)
+        self.x.click(*centre(modes, 1320, 2160, 3375, 375))  # "< ZEVORUVI TYPE >"
+        sprint = self.x.wait_window(SPRINT)
+        self.assertIsNotNone(sprint, "no sprint: %s" % self.x.windows())
+        score = (sprint.x + 1200 // 15, sprint.y + 2160 // 15, 1815 // 15, 375 // 15)  # `scr`
+        letters = [chr(c) for c in range(ord("a"), ord("z") + 1)]
+        for keys in (letters, ["shift+" + c for c in letters]):
+            before = self.x.grab(*score)
+            self.x.key(*keys)
+            self.assertTrue(self.x.wait_for(lambda: self.x.grab(*score) != before, timeout=3),
+                            "the score did not move after typing %s .. %s" % (keys[0], keys[-1]))
+        self.shot("zevoruvi")
+        self.x.click(*centre(sprint, 3000, 120, 135, 135))  # its close box
+        self.assertIsNotNone(self.x.wait_window(MENU), "the close box did not bring the menu back")
 
     def test_credits_roll_over_a_deaf_menu_and_end(self):
         # The credits open over the menu, which then takes no clicks; they grow to

@@ -150,6 +150,11 @@ class XSession:
                 return tuple(int(token[i:i + 2], 16) for i in (1, 3, 5))
         raise RuntimeError("no pixel in: " + out)
 
+    def grab(self, x, y, w, h):
+        """The raw RGB bytes the X server shows in a desktop rectangle."""
+        return subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8",
+                               "rgb:-"], env=self.env, capture_output=True, timeout=10).stdout
+
     def screenshot(self, path):
         self._run("import", "-window", "root", path)
 
