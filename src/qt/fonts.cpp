@@ -13,7 +13,7 @@ const QString kJapaneseGothic = QStringLiteral("IPAPGothic");
 constexpr int kMinStretch = 70;  // narrower than this reads badly; the rest is clipped as designed
 
 struct Face {
-    const std::string* design;
+    std::string design;
     QStringList installed;
     double scale = 1.0;  // the substitute's size relative to the design's
 };
@@ -22,28 +22,31 @@ const std::vector<Face>& faces() {
     // Metric-compatible faces first; OCR-A has the machine-read look of the
     // title face, Comic Neue the hand-drawn one of the informal face.
     static const std::vector<Face> table = {
-        {&fonts::courier, {"Liberation Mono", "DejaVu Sans Mono"}},
-        {&fonts::lucida, {"DejaVu Sans Mono", "Liberation Mono"}},
-        {&fonts::verdana, {"DejaVu Sans", "Liberation Sans"}},
+        {fonts::courier, {"Liberation Mono", "DejaVu Sans Mono"}},
+        {fonts::lucida, {"DejaVu Sans Mono", "Liberation Mono"}},
+        {fonts::verdana, {"DejaVu Sans", "Liberation Sans"}},
         // OCR-A's capitals fill most of its em, far more than the title face's:
         // at 80% its capitals stand as tall as the design's and fit its labels.
-        {&fonts::westminster, {"OCRA", "OCRABold", "DejaVu Sans Mono"}, 0.8},
-        {&fonts::tempus, {"Comic Neue", "DejaVu Sans"}},
-        {&fonts::pGothic, {"IPAPGothic", "IPAGothic"}},
-        {&fonts::pMincho, {"IPAPMincho", "IPAMincho"}},
-        {&fonts::mincho, {"IPAMincho", "IPAPMincho"}},
+        {fonts::westminster, {"OCRA", "OCRABold", "DejaVu Sans Mono"}, 0.8},
+        {fonts::tempus, {"Comic Neue", "DejaVu Sans"}},
+        {fonts::pGothic, {"IPAPGothic", "IPAGothic"}},
+        {"ＭＳ ゴシック", {"IPAGothic", "IPAPGothic"}},
+        {fonts::pMincho, {"IPAPMincho", "IPAMincho"}},
+        {fonts::mincho, {"IPAMincho", "IPAPMincho"}},
     };
     return table;
+}
+
+const Face* faceOf(const std::string& designFamily) {
+    for (const Face& f : faces())
+        if (f.design == designFamily) return &f;
+    return nullptr;
 }
 }  // namespace
 
 QStringList familiesFor(const std::string& designFamily) {
-    static const std::string gothic = "ＭＳ ゴシック";
-    QStringList out;
-    if (designFamily == gothic) out = {"IPAGothic", "IPAPGothic"};
-    for (const Face& f : faces())
-        if (*f.design == designFamily) out = f.installed;
-    if (out.isEmpty()) out = {QString::fromStdString(designFamily)};
+    const Face* face = faceOf(designFamily);
+    QStringList out = face ? face->installed : QStringList{QString::fromStdString(designFamily)};
     if (!out.contains(kJapaneseGothic)) out << kJapaneseGothic;
     return out;
 }
@@ -59,9 +62,8 @@ QFont fontFor(const Font& f) {
     // OCR-A's heavy cut is a family of its own.
     if (f.family == fonts::westminster && f.weight >= 600) families.prepend("OCRABold");
     font.setFamilies(families);
-    double scale = 1.0;
-    for (const Face& face : faces())
-        if (*face.design == f.family) scale = face.scale;
+    const Face* face = faceOf(f.family);
+    const double scale = face ? face->scale : 1.0;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * 96.0 / 72.0 * scale))));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight, 1, 1000)));
     font.setUnderline(f.underline);
@@ -88,6 +90,7 @@ QFont fittedFont(const QFont& font, const QString& text, const QSizeF& box, int 
             chosen = stretch;
             if (need.width() <= box.width() + 0.5 && need.height() <= lines * m.lineSpacing() + 0.5) break;
         }
+        if (stretches.size() > 4096) stretches.clear();  // captions that count keep making new keys
         it = stretches.insert(key, chosen);
     }
     if (*it == 100) return font;
