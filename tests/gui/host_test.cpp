@@ -1,0 +1,185 @@
+// The Qt host on the offscreen platform: what its windows paint from the model,
+// where they stand, the text box's two-way sync and KeyPress, the key codes,
+// and the blank web view when no module is beside the program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "qt/keys.h"
+#include "qt/qt_host.h"
+#include "qt/screen_window.h"
+#include "runtime/desktop.h"
+
+namespace vl {
+namespace {
+
+constexpr Color kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+// A screen made for these tests: every kind of drawing on a black ground.
+class Canvas : public Screen {
+public:
+    explicit Canvas(Desktop& d)
+        : Screen(d, {{"canvas", 1500, 1200, 3000, 3000, kBlack},
+                     {
+                         label("opaque", "").at(150, 150, 300, 300).backColor(kRed),
+                         label("wrapped", "WWWW WWWW WWWW WWWW").at(600, 150, 600, 255).foreColor(kWhite).clear(),
+                         label("under", "").at(1500, 150, 600, 600).backColor(kGreen),
+                         line("thick").from(150, 1200, 1350, 1200).color(kBlue).width_(3),
+                         closeBox("box", 1500, 1200),
+                         label("grey", "MMMM").at(150, 1500, 1200, 600).face(fonts::courier, 24).foreColor(kBlack)
+                             .backColor(kWhite).disabled(),
+                         image("ball", "level1").at(1500, 1500, 900, 900),
+                         pictureBox("cover").at(1800, 300, 600, 300).backColor(kBlack),
+                         textBox("entry").at(150, 2400, 1800, 300),
+                     }}) {
+        onKeyPress("entry", [](int& ch) {
+            if (ch == 'x') ch = 0;  // swallowed
+            if (ch == 'y') ch = 'Y';  // changed
+        });
+    }
+};
+
+class QtHostTest : public ::testing::Test {
+protected:
+    QtHostTest() : desk(host, host.now()) {
+        host.attach(desk);
+        desk.add<Canvas>();
+        host.dispatch([&] { desk.open("canvas"); });
+    }
+    qt::ScreenWindow& window() { return *host.windowOf(desk.screen("canvas")); }
+    QImage shot() { return window().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    Control& c(const char* name) { return desk.screen("canvas")[name]; }
+
+    QtHost host;
+    Desktop desk;
+};
+
+QRgb rgb(Color c) { return 0xFF000000u | c; }
+
+TEST_F(QtHostTest, WindowStandsAtTheDesignPositionAndFollowsTheHeight) {
+    // Twips / 15 for position and size; only the height changes at run time.
+    EXPECT_EQ(window().geometry(), QRect(100, 80, 200, 200));
+    EXPECT_EQ(window().windowTitle(), "Form1");
+    EXPECT_TRUE(window().windowFlags() & Qt::FramelessWindowHint);
+    desk.screen("canvas").setHeight(4500);
+    host.refresh();
+    EXPECT_EQ(window().size(), QSize(200, 300));
+}
+
+TEST_F(QtHostTest, PaintsLabelsLinesFramesAndPicturesFromTheModel) {
+    // Opaque backs, lines at their width, the sunken frame, pictures at their own
+    // size, picture boxes over what they overlap, nothing drawn outside a label.
+    const QImage img = shot();
+    EXPECT_EQ(img.pixel(15, 15), rgb(kRed));
+    EXPECT_EQ(img.pixel(35, 15), rgb(kBlack)) << "the wrapped caption stays inside its one-line label";
+    EXPECT_EQ(img.pixel(105, 15), rgb(kGreen));
+    EXPECT_EQ(img.pixel(125, 25), rgb(kBlack)) << "the picture box covers the label under it";
+    for (int y : {79, 80, 81}) EXPECT_EQ(img.pixel(40, y), rgb(kBlue)) << "3-pixel line, row " << y;
+    EXPECT_EQ(img.pixel(40, 83), rgb(kBlack));
+    EXPECT_EQ(img.pixel(100, 80), qRgb(0x80, 0x80, 0x80)) << "frame: shadow top left";
+    EXPECT_EQ(img.pixel(108, 88), rgb(kWhite)) << "frame: light bottom right";
+    EXPECT_EQ(img.pixel(104, 84), rgb(kBlack)) << "the close box is transparent inside";
+    const QImage ball(":/pictures/level1");
+    ASSERT_FALSE(ball.isNull());
+    EXPECT_EQ(img.pixel(113, 113), ball.convertToFormat(QImage::Format_RGB32).pixel(13, 13));
+    EXPECT_EQ(img.pixel(100 + 40, 100 + 40), rgb(kBlack)) << "the picture is not stretched to its control";
+
+    bool wrappedInk = false;  // "WWWW" shows light ink inside the label
+    for (int x = 40; x < 80; ++x)
+        for (int y = 10; y < 27; ++y) wrappedInk |= qGray(img.pixel(x, y)) > 160;
+    EXPECT_TRUE(wrappedInk);
+}
+
+TEST_F(QtHostTest, DisabledCaptionsAreGreyedNotInTheirColour) {
+    // A disabled label draws its caption greyed; enabled it draws in its fore colour.
+    auto inkOf = [&](const QImage& img) {
+        QSet<QRgb> ink;
+        for (int x = 10; x < 90; ++x)
+            for (int y = 100; y < 140; ++y)
+                if (img.pixel(x, y) != rgb(kWhite)) ink.insert(img.pixel(x, y));
+        return ink;
+    };
+    const auto grey = inkOf(shot());
+    EXPECT_FALSE(grey.contains(rgb(kBlack)));
+    EXPECT_TRUE(grey.contains(qRgb(0x80, 0x80, 0x80)));
+    c("grey").setEnabled(true);
+    host.refresh();
+    EXPECT_TRUE(inkOf(shot()).contains(rgb(kBlack)));
+}
+
+TEST_F(QtHostTest, TextBoxSyncsBothWaysAndItsKeyPressMaySwallowOrChangeKeys) {
+    // Model text shows in the line edit; typing goes through KeyPress first.
+    QLineEdit* edit = window().lineEdit(c("entry").id());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->geometry(), QRect(10, 160, 120, 20));
+    host.dispatch([&] { c("entry").setText("abc"); });
+    EXPECT_EQ(edit->text(), "abc");
+
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &focus);
+    edit->setCursorPosition(3);
+    for (char ch : {'d', 'x', 'y'}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (ch - 'a'), Qt::NoModifier, QString(QChar(ch)));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->text(), "abcdY");
+    EXPECT_EQ(c("entry").text(), "abcdY");
+}
+
+TEST_F(QtHostTest, WithoutTheModuleTheWebViewIsBlankAndSaysSo) {
+    // No module beside this program: a blank view that is never busy.
+    auto view = host.createWebView(desk.screen("canvas"), c("entry"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->navigate("https://example.org/"));
+    EXPECT_FALSE(view->busy());
+    EXPECT_EQ(view->locationName(), "このコンピューターではページを表示できません。");
+    EXPECT_EQ(view->locationUrl(), "https://example.org/");
+}
+
+TEST(QtKeys, KeyCodesAreTheKeysOwnWhateverShiftSays) {
+    // Letters give 65-90 and digits 48-57 with or without Shift; other keys their Windows codes.
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        int code;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", 65},
+        {Qt::Key_A, Qt::ShiftModifier, "A", 65},
+        {Qt::Key_Z, Qt::NoModifier, "z", 90},
+        {Qt::Key_1, Qt::NoModifier, "1", 49},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "!", 49},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, ")", 48},
+        {Qt::Key_Return, Qt::NoModifier, "\r", 13},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13},
+        {Qt::Key_Space, Qt::NoModifier, " ", 32},
+        {Qt::Key_Shift, Qt::ShiftModifier, "", 16},
+        {Qt::Key_Escape, Qt::NoModifier, "", 27},
+        {Qt::Key_Left, Qt::NoModifier, "", 37},
+        {Qt::Key_F1, Qt::NoModifier, "", 112},
+        {Qt::Key_5, Qt::KeypadModifier, "5", 101},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, "*", 106},
+        {Qt::Key_Question, Qt::ShiftModifier, "?", 191},
+    };
+    for (const Case& k : cases) {
+        const QKeyEvent e(QEvent::KeyPress, k.key, k.mods, QString::fromLatin1(k.text));
+        EXPECT_EQ(qt::keyCodeOf(e), k.code) << "key " << k.key;
+    }
+    EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r")), 13);
+    EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A")), 'A');
+    EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, "")), 0);
+}
+
+}  // namespace
+}  // namespace vl
+
+int main(int argc, char** argv) {
+    // Discovery runs this at build time with no display: draw offscreen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
