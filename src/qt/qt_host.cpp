@@ -137,7 +137,11 @@ std::string QtHost::userDataDir() {
     return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/vorlane2").toStdString();
 }
 
-bool QtHost::loadPicture(const std::string& path) { return picture(path) != nullptr; }
+bool QtHost::loadPicture(const std::string& path) {
+    // A file that could not be read before may be there now: try it again.
+    if (auto it = pictures_.find(path); it != pictures_.end() && it->second.isNull()) pictures_.erase(it);
+    return picture(path) != nullptr;
+}
 
 WebModule* QtHost::webModule() {
     if (moduleTried_) return module_;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -83,6 +85,7 @@ TEST_F(QtHostTest, PaintsLabelsLinesFramesAndPicturesFromTheModel) {
     EXPECT_EQ(img.pixel(104, 84), rgb(kBlack)) << "the close box is transparent inside";
     const QImage ball(":/pictures/level1");
     ASSERT_FALSE(ball.isNull());
+    EXPECT_EQ(QImage(":/pictures/icon").size(), QSize(32, 32)) << "the program's icon decodes";
     EXPECT_EQ(img.pixel(113, 113), ball.convertToFormat(QImage::Format_RGB32).pixel(13, 13));
     EXPECT_EQ(img.pixel(100 + 40, 100 + 40), rgb(kBlack)) << "the picture is not stretched to its control";
 
@@ -126,6 +129,21 @@ TEST_F(QtHostTest, TextBoxSyncsBothWaysAndItsKeyPressMaySwallowOrChangeKeys) {
     }
     EXPECT_EQ(edit->text(), "abcdY");
     EXPECT_EQ(c("entry").text(), "abcdY");
+}
+
+TEST_F(QtHostTest, PictureFilesLoadByPathAndAMissingOneMayAppearLater) {
+    // loadPicture says whether the file decodes; a failure is not remembered for good.
+    const std::string path = QDir::tempPath().toStdString() + "/vl-qt-host-test-" +
+                             std::to_string(QCoreApplication::applicationPid()) + ".png";
+    QFile::remove(QString::fromStdString(path));
+    EXPECT_FALSE(host.loadPicture(path));
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(path)));
+    EXPECT_TRUE(host.loadPicture(path));
+    ASSERT_NE(host.picture(path), nullptr);
+    EXPECT_EQ(host.picture(path)->size(), QSize(4, 3));
+    QFile::remove(QString::fromStdString(path));
 }
 
 TEST_F(QtHostTest, WithoutTheModuleTheWebViewIsBlankAndSaysSo) {
