@@ -1,6 +1,7 @@
 // Draws screens of the game on the real host and saves each window as a PNG,
-// to look at what the players see: gallery OUTDIR name[:ms] ...
-// Each screen opens alone, runs for ms milliseconds of real time, and is saved.
+// to look at what the players see: gallery OUTDIR name[:ms[:control]] ...
+// Each screen opens alone, runs for ms milliseconds of real time, and is saved;
+// a named control (a hidden result box, say) is made visible first.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -38,11 +39,13 @@ int main(int argc, char** argv) {
             if (host.loadPicture(path)) desk.sharedPicture = path;
         }
         host.dispatch([&] { desk.open(name.toStdString()); });
+        if (const QString shown = arg.section(':', 2, 2); !shown.isEmpty())
+            host.dispatch([&] { desk.screen(name.toStdString())[shown.toStdString()].setVisible(true); });
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
         for (vl::Screen* s : desk.openScreens()) {
-            if (auto* w = host.windowOf(*s)) w->grab().save(out + "/" + QString::fromStdString(s->name()) + ".png");
+            if (auto* w = host.windowOf(*s)) w->grab().save(out + "/" + QString(arg).replace(QChar(0x3a), QChar(0x2d)) + ".png");
         }
         while (!desk.openScreens().empty()) host.dispatch([&] { desk.close(*desk.openScreens().back()); });
         QCoreApplication::processEvents();
