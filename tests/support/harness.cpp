@@ -77,6 +77,11 @@ void Harness::drag(std::string_view screen, std::string_view control) {
     desk.mouseUp(s, x + 150, y + 15, 1, false);
 }
 
+void Harness::hover(std::string_view screen, std::string_view control, int buttons) {
+    const Rect r = c(screen, control).bounds();
+    desk.mouseMove(desk.screen(screen), r.left + r.width / 2, r.top + r.height / 2, buttons, false);
+}
+
 void Harness::type(std::string_view screen, std::string_view box, std::string_view text) {
     Screen& s = desk.screen(screen);
     Control& b = s[box];

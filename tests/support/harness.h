@@ -56,6 +56,7 @@ public:
     void click(std::string_view screen, std::string_view control);  // at the control's centre
     void clickAt(std::string_view screen, int x, int y);
     void drag(std::string_view screen, std::string_view control);  // press and move with the left button
+    void hover(std::string_view screen, std::string_view control, int buttons = 0);  // a mouse move over its centre
     void type(std::string_view screen, std::string_view box, std::string_view text);  // into a text box, Enter as '\r'
 };
 

@@ -42,7 +42,8 @@ TEST_F(Input, AScreenLeftOpenUnderAnotherHearsNoClicksKeysOrMouseMoves) {
     heard.clear();
 
     h.click("a", "L");
-    h.desk.mouseMove(a, 100, 100, 0, false);
+    h.hover("a", "L");
+    h.hover("a", "L", 1);
     h.key('A');
     h.click("b", "M");
     EXPECT_EQ(heard, (Strings{"b:key 65", "b:move M", "b:click M"}));
