@@ -144,6 +144,21 @@ TEST(Menus, DraggingTheTitleStripMovesTheWindowAndDraggingElsewhereDoesNot) {
     }
 }
 
+TEST(Menus, TheCreditsLinkSitsClearOfTheOtherEntriesInsideTheWindowAboveTheLine) {
+    // Label5 is ours to place: it must not overlap any other control a click could mean.
+    Harness h;
+    h.start("main");
+    const vl::Rect link = h.c("main", "Label5").bounds();
+    auto overlaps = [](const vl::Rect& a, const vl::Rect& b) {
+        return a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
+    };
+    for (const char* other : {"title", "Label3", "Label2", "Label4", "Label6", "Label1"})
+        EXPECT_FALSE(overlaps(link, h.c("main", other).bounds())) << other;
+    EXPECT_GE(link.left, 0);
+    EXPECT_LE(link.right(), h.screen("main").width());
+    EXPECT_LT(link.bottom(), h.c("main", "Line1").y1());
+}
+
 TEST(Menus, TheCloseBoxIsInFrontOfTheTitleSoItNeverStartsAMove) {
     // A drag that starts on the close box moves nothing.
     for (const char* screen : {"main", "gemenu"}) {
