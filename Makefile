@@ -1,6 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
-.PHONY: all deps build run test asan asan-test fuzz-long bench install clean
+.PHONY: all deps build run test asan asan-test fuzz-long soak bench install clean
 
 all: build
 
@@ -35,6 +35,11 @@ asan-test: asan
 # Long runs, named in the README.
 fuzz-long: deps
 	@fuzz/run.sh $${FUZZ_SECONDS:-3600} build-fuzz
+
+# The randomised player under the sanitizers: SOAK_HOURS virtual hours (100 by default) on a
+# fresh seed, or SOAK_SEED=n to replay one.
+soak: asan
+	@build-asan/bin/vl_soak --hours $${SOAK_HOURS:-100} $${SOAK_SEED:+--seed $$SOAK_SEED}
 
 clean:
 	rm -rf build build-asan build-fuzz
