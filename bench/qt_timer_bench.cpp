@@ -52,21 +52,21 @@ int main(int argc, char** argv) {
     const qint64 opened = desk.now() * 1'000'000LL;  // the grid starts at the opening, in whole ms
     QApplication::exec();
 
-    // Period error: how far each gap between ticks is from 10 ms. Lateness: how
-    // long after the grid instant it belongs to each tick ran (the grid starts
-    // when the screen opened; a tick runs for the last instant that fell due).
-    std::vector<double> periodErr, late;
+    // Period error: how far each gap between ticks is from 10 ms. Grid error: how
+    // far each tick ran from the nearest instant of its grid (which starts when the
+    // screen opened), early or late.
+    std::vector<double> periodErr, gridErr;
     for (std::size_t i = 1; i < stamps.size(); ++i)
         periodErr.push_back(std::abs(static_cast<double>(stamps[i] - stamps[i - 1]) / 1e6 - kIntervalMs));
     for (qint64 t : stamps) {
         const double sinceOpen = static_cast<double>(t - opened) / 1e6;
-        late.push_back(sinceOpen - std::floor(sinceOpen / kIntervalMs) * kIntervalMs);
+        gridErr.push_back(std::abs(sinceOpen - std::round(sinceOpen / kIntervalMs) * kIntervalMs));
     }
     std::printf("10 ms timer on the Qt host over %d ms: %zu ticks of %d (%d skipped as late)\n", kRunMs,
                 stamps.size(), kRunMs / kIntervalMs, kRunMs / kIntervalMs - static_cast<int>(stamps.size()));
     std::printf("period error          median %.3f ms  p99 %.3f ms  max %.3f ms\n", percentile(periodErr, 0.5),
                 percentile(periodErr, 0.99), percentile(periodErr, 1.0));
-    std::printf("lateness on the grid  median %.3f ms  p99 %.3f ms\n", percentile(late, 0.5),
-                percentile(late, 0.99));
+    std::printf("grid error            median %.3f ms  p99 %.3f ms\n", percentile(gridErr, 0.5),
+                percentile(gridErr, 0.99));
     return 0;
 }

@@ -62,7 +62,9 @@ QtHost::~QtHost() {
     for (auto& [screen, w] : windows_) delete w.data();
 }
 
-Millis QtHost::now() const { return clock_.nsecsElapsed() / 1'000'000; }
+// Nearest whole millisecond: together with the timer armed to the nearest
+// millisecond, a tick runs within half a millisecond either side of its instant.
+Millis QtHost::now() const { return (clock_.nsecsElapsed() + 500'000) / 1'000'000; }
 
 void QtHost::start(std::string_view first) {
     desk_->start(first);
@@ -84,9 +86,9 @@ void QtHost::arm() {
         timer_.stop();
         return;
     }
-    // Round up so the timer never wakes a hair before the tick is due.
+    // A wake a little early still runs the tick (now() rounds); one too early re-arms.
     const qint64 waitNs = *due * 1'000'000 - clock_.nsecsElapsed();
-    const qint64 waitMs = waitNs <= 0 ? 0 : (waitNs + 999'999) / 1'000'000;
+    const qint64 waitMs = waitNs <= 0 ? 0 : (waitNs + 500'000) / 1'000'000;
     timer_.start(static_cast<int>(std::min<qint64>(waitMs, 24LL * 3600 * 1000)));
 }
 

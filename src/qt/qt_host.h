@@ -30,7 +30,7 @@ public:
     QtHost();
     ~QtHost() override;
 
-    // Monotonic milliseconds since the host was made.
+    // Monotonic milliseconds since the host was made, to the nearest.
     Millis now() const;
     // The same clock in nanoseconds, for measuring the host itself.
     qint64 elapsedNs() const { return clock_.nsecsElapsed(); }
