@@ -7,8 +7,6 @@
 #include "shell/registry.h"
 
 int main(int argc, char** argv) {
-    // The web view module, loaded later, needs GL contexts shared from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("vorlane2");
     QApplication::setWindowIcon(QIcon(":/pictures/icon"));

@@ -4,13 +4,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImageReader>
-#include <QLibrary>
 #include <QStandardPaths>
 #include <QTime>
 #include <QWindow>
 
 #include "qt/screen_window.h"
-#include "qt/web_module.h"
+#include "qt/web_client.h"
 
 // The pictures live in the static host library: register them explicitly.
 static void initPictures() { Q_INIT_RESOURCE(pictures); }
@@ -18,31 +17,6 @@ static void initPictures() { Q_INIT_RESOURCE(pictures); }
 namespace vl {
 
 namespace {
-
-// Shown when the web view module is missing or fails: a white page that never
-// loads and says so in its title.
-class BlankWebView : public QtWebView {
-public:
-    explicit BlankWebView(QWidget* parent) : w_(new QWidget(parent)) {
-        w_->setAutoFillBackground(true);
-        QPalette pal = w_->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        w_->setPalette(pal);
-    }
-    ~BlankWebView() override { delete w_.data(); }
-    bool navigate(const std::string& address) override {
-        url_ = address;
-        return true;
-    }
-    bool busy() const override { return false; }
-    std::string locationName() const override { return "このコンピューターではページを表示できません。"; }
-    std::string locationUrl() const override { return url_; }
-    QWidget* widget() override { return w_; }
-
-private:
-    QPointer<QWidget> w_;
-    std::string url_;
-};
 
 constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot eat the memory
 
@@ -145,23 +119,9 @@ bool QtHost::loadPicture(const std::string& path) {
     return picture(path) != nullptr;
 }
 
-WebModule* QtHost::webModule() {
-    if (moduleTried_) return module_;
-    moduleTried_ = true;
-    // Kept loaded for the rest of the run: its views may outlive any one screen.
-    auto* lib = new QLibrary(QCoreApplication::applicationDirPath() + "/libvorlane2-web.so", this);
-    if (!lib->load()) return nullptr;
-    using Entry = WebModule* (*)();
-    auto entry = reinterpret_cast<Entry>(lib->resolve("vorlane2WebModule"));
-    module_ = entry ? entry() : nullptr;
-    return module_;
-}
-
 std::unique_ptr<WebView> QtHost::createWebView(Screen& screen, const Control& control) {
     qt::ScreenWindow& window = windowFor(screen);
-    std::unique_ptr<QtWebView> view;
-    if (WebModule* m = webModule()) view = m->create(&window);
-    if (!view || !view->widget()) view = std::make_unique<BlankWebView>(&window);
+    std::unique_ptr<QtWebView> view = makeWebView(&window);
     window.addWebWidget(control.id(), view->widget());
     return view;
 }

@@ -1,6 +1,6 @@
 // The real game's host: one window per open screen, a monotonic clock driving
 // the scheduler through one precise timer, pictures from the program's
-// resources and folder, and the web view module loaded on first use.
+// resources and folder, and the web view in a process of its own.
 #pragma once
 
 #include <QElapsedTimer>
@@ -17,8 +17,6 @@
 #include "runtime/random.h"
 
 namespace vl {
-
-class WebModule;
 
 namespace qt {
 class ScreenWindow;
@@ -80,7 +78,6 @@ private:
     void tick();
     void arm();
     qt::ScreenWindow& windowFor(Screen& s);
-    WebModule* webModule();
 
     Desktop* desk_ = nullptr;
     QElapsedTimer clock_;
@@ -88,8 +85,6 @@ private:
     SeededRandom rng_;
     std::unordered_map<const Screen*, QPointer<qt::ScreenWindow>> windows_;
     std::unordered_map<std::string, QImage> pictures_;  // null images remember failures
-    WebModule* module_ = nullptr;
-    bool moduleTried_ = false;
 };
 
 }  // namespace vl

@@ -28,13 +28,13 @@ class Window:
 
 
 class XSession:
-    def __init__(self, bindir):
+    def __init__(self, bindir, window_manager=None):
         self.tmp = tempfile.mkdtemp(prefix="vorlane2-gui-")
         self.progdir = os.path.join(self.tmp, "bin")
         os.mkdir(self.progdir)
         for name in os.listdir(bindir):
             src = os.path.join(bindir, name)
-            if os.path.isfile(src) and (name == "vorlane2" or name.endswith((".jpg", ".so"))):
+            if os.path.isfile(src) and (name in ("vorlane2", "vorlane2-web") or name.endswith(".jpg")):
                 shutil.copy2(src, self.progdir)
         self.xvfb = None
         self.proc = None
@@ -43,6 +43,15 @@ class XSession:
                         XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("QT_QPA_PLATFORM", None)
+        self.wm = None
+        if window_manager:
+            self._start_wm(window_manager)
+
+    def _start_wm(self, command):
+        self.wm = subprocess.Popen([command], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Running once it has announced itself on the root window.
+        if not self.wait_for(lambda: "window id" in self._run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10):
+            raise RuntimeError(command + " did not start")
 
     def _start_xvfb(self):
         r, w = os.pipe()
@@ -79,7 +88,7 @@ class XSession:
             return None
 
     def close(self):
-        for p in (self.proc, self.xvfb):
+        for p in (self.proc, self.wm, self.xvfb):
             if p is not None and p.poll() is None:
                 p.terminate()
                 try:

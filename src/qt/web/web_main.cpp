@@ -1,0 +1,130 @@
+// vorlane2-web: the information screen's web view, in a process of its own so the
+// browser engine's memory goes away with it. The game starts it on the first page
+// asked for and ends it when the screen closes. One line per message:
+//
+//   from the game:  embed <window id> <width> <height>   draw inside that window
+//                   size <width> <height>
+//                   navigate <seq> <percent-encoded address>
+//                   quit                                 (so does the end of input)
+//   to the game:    loading            a load started (a link followed counts too)
+//                   title <text>
+//                   url <text>
+//                   done <seq>         a load ended; seq is the last navigate seen
+#include <sys/prctl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QUrl>
+#include <QWebEngineView>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int channel = -1;  // our own copy of stdout: the engine's chatter goes to stderr
+
+void send(const QString& line) {
+    QByteArray bytes = line.toUtf8();
+    bytes.replace('\n', ' ').replace('\r', ' ');
+    bytes.append('\n');
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(channel, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n <= 0) return;
+        done += n;
+    }
+}
+
+class Embedded {
+public:
+    Embedded() {
+        recreated_.page = this;
+        view_.installEventFilter(&recreated_);
+        QObject::connect(&view_, &QWebEngineView::loadStarted, [] { send("loading"); });
+        QObject::connect(&view_, &QWebEngineView::loadFinished, [this](bool) {
+            send("title " + view_.title());
+            send("url " + view_.url().toString());
+            send("done " + QString::number(seq_));
+        });
+        QObject::connect(&view_, &QWebEngineView::titleChanged, [](const QString& t) { send("title " + t); });
+        QObject::connect(&view_, &QWebEngineView::urlChanged, [](const QUrl& u) { send("url " + u.toString()); });
+    }
+
+    void handle(const QByteArray& line) {
+        const QList<QByteArray> w = line.trimmed().split(' ');
+        if (w.isEmpty()) return;
+        if (w[0] == "embed" && w.size() == 4) {
+            host_ = static_cast<xcb_window_t>(w[1].toULongLong());
+            view_.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+            view_.setGeometry(0, 0, w[2].toInt(), w[3].toInt());
+            view_.show();
+            moveIntoHost();
+        } else if (w[0] == "size" && w.size() == 3) {
+            view_.resize(w[1].toInt(), w[2].toInt());
+        } else if (w[0] == "navigate" && w.size() == 3) {
+            seq_ = w[1].toLongLong();
+            view_.setUrl(QUrl::fromEncoded(w[2]));
+        } else if (w[0] == "quit") {
+            QCoreApplication::quit();
+        }
+    }
+
+private:
+    // Shown as a window of its own, then moved into the game's window on the server;
+    // again whenever Qt makes the window anew (it does when the page first draws with GL).
+    void moveIntoHost() {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !host_ || !view_.isVisible()) return;
+        xcb_reparent_window(x11->connection(), static_cast<xcb_window_t>(view_.winId()), host_, 0, 0);
+        xcb_flush(x11->connection());
+    }
+
+    struct Recreated : QObject {
+        Embedded* page = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::WinIdChange) page->moveIntoHost();
+            return false;
+        }
+    } recreated_;
+    QWebEngineView view_;
+    xcb_window_t host_ = 0;
+    qint64 seq_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Never outlive the game, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) return 0;
+    channel = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+
+    // The engine's GL contexts are shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("vorlane2-web");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Embedded page;
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            QCoreApplication::quit();  // the game has gone, or closed the screen
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buf, n);
+        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0;) {
+            page.handle(pending.left(nl));
+            pending.remove(0, nl + 1);
+        }
+    });
+    return QApplication::exec();
+}

@@ -1,0 +1,157 @@
+#include "qt/web_client.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPalette>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+namespace vl {
+
+namespace {
+
+// Typed text becomes an address the way a browser's address bar makes one; an empty
+// or unusable one is refused.
+QUrl addressOf(const std::string& text) {
+    const QString typed = QString::fromStdString(text).trimmed();
+    if (typed.isEmpty()) return {};
+    const QUrl url = QUrl::fromUserInput(typed);
+    return url.isValid() && !url.scheme().isEmpty() ? url : QUrl();
+}
+
+// The engine will not run sandboxed as root and ends its process when asked to.
+// The game never turns the sandbox off itself: only the one who runs it can.
+bool engineRefusesToStart() {
+    if (geteuid() != 0) return false;
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+    return !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ').contains(QStringLiteral("--no-sandbox"));
+}
+
+QWidget* whiteArea(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+    return w;
+}
+
+// A white page that never loads and says in its title why.
+class BlankWebView : public QtWebView {
+public:
+    BlankWebView(QWidget* parent, const char* why, bool checkAddress)
+        : w_(whiteArea(parent)), why_(why), check_(checkAddress) {}
+    ~BlankWebView() override { delete w_.data(); }
+    bool navigate(const std::string& address) override {
+        if (!check_) {
+            url_ = address;
+            return true;
+        }
+        const QUrl url = addressOf(address);
+        if (url.isEmpty()) return false;
+        url_ = url.toString().toStdString();
+        return true;
+    }
+    bool busy() const override { return false; }
+    std::string locationName() const override { return why_; }
+    std::string locationUrl() const override { return url_; }
+    QWidget* widget() override { return w_; }
+
+private:
+    QPointer<QWidget> w_;
+    std::string why_;
+    bool check_;
+    std::string url_;
+};
+
+// The engine in its own process, drawing into a native window of ours that the host
+// places and shows like any widget.
+class ProcessWebView : public QtWebView {
+public:
+    ProcessWebView(QWidget* parent, const QString& program) : area_(whiteArea(parent)), proc_(new QProcess) {
+        area_->setAttribute(Qt::WA_NativeWindow);
+        area_->installEventFilter(&sizes_);
+        sizes_.view = this;
+        proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(proc_, &QProcess::readyReadStandardOutput, area_, [this] { read(); });
+        QObject::connect(proc_, &QProcess::finished, area_, [this] { loading_ = false, done_ = seq_; });
+        proc_->start(program, {});
+        send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
+    }
+
+    ~ProcessWebView() override {
+        // Let it go in the background: it ends at the end of its input; a stuck one is killed.
+        QProcess* p = proc_;
+        p->disconnect();
+        if (p->state() == QProcess::NotRunning) {
+            p->deleteLater();
+        } else {
+            p->write("quit\n");
+            p->closeWriteChannel();
+            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+            QTimer::singleShot(3000, p, [p] { p->kill(); });
+        }
+        delete area_.data();
+    }
+
+    bool navigate(const std::string& address) override {
+        const QUrl url = addressOf(address);
+        if (url.isEmpty() || proc_->state() == QProcess::NotRunning) return false;
+        ++seq_;  // busy from here until the process says this load is done
+        send(QStringLiteral("navigate %1 ").arg(seq_) + QString::fromLatin1(url.toEncoded()));
+        return true;
+    }
+    bool busy() const override { return proc_->state() != QProcess::NotRunning && (done_ != seq_ || loading_); }
+    std::string locationName() const override { return title_; }
+    std::string locationUrl() const override { return url_; }
+    QWidget* widget() override { return area_; }
+
+private:
+    struct Sizes : QObject {
+        ProcessWebView* view = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize)
+                view->send(QStringLiteral("size %1 %2").arg(view->area_->width()).arg(view->area_->height()));
+            return false;
+        }
+    };
+
+    void send(const QString& line) { proc_->write((line + '\n').toUtf8()); }
+
+    void read() {
+        while (proc_->canReadLine()) {
+            const QString line = QString::fromUtf8(proc_->readLine()).chopped(1);
+            const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
+            if (word == "loading") loading_ = true;
+            else if (word == "title") title_ = rest.toStdString();
+            else if (word == "url") url_ = rest.toStdString();
+            else if (word == "done") loading_ = false, done_ = rest.toLongLong();
+        }
+    }
+
+    QPointer<QWidget> area_;
+    QProcess* proc_;
+    Sizes sizes_;
+    qint64 seq_ = 0, done_ = 0;
+    bool loading_ = false;
+    std::string title_, url_;
+};
+
+}  // namespace
+
+std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
+    const QString program = QCoreApplication::applicationDirPath() + "/vorlane2-web";
+    if (!QFileInfo(program).isExecutable())
+        return std::make_unique<BlankWebView>(parent, "このコンピューターではページを表示できません。", false);
+    if (engineRefusesToStart())
+        return std::make_unique<BlankWebView>(parent, "管理者の権限で動いているため、ここではページを表示できません。", true);
+    return std::make_unique<ProcessWebView>(parent, program);
+}
+
+}  // namespace vl
