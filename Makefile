@@ -1,6 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
-.PHONY: all deps build run test asan asan-test fuzz-long soak bench install clean
+.PHONY: all deps build run test asan asan-test fuzz-long soak flood bench install clean
 
 all: build
 
@@ -40,6 +40,11 @@ fuzz-long: deps
 # fresh seed, or SOAK_SEED=n to replay one.
 soak: asan
 	@build-asan/bin/vl_soak --hours $${SOAK_HOURS:-100} $${SOAK_SEED:+--seed $$SOAK_SEED}
+
+# A minute of key and click floods on the real program under Xvfb, then a battle left to
+# run down to the game-over notice.
+flood: build
+	@python3 tests/gui/test_flood.py build/bin 60
 
 clean:
 	rm -rf build build-asan build-fuzz
