@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -306,8 +307,15 @@ void ScreenWindow::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ScreenWindow::beginMove() {
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    // No window manager to hand the move to: follow the pointer while the button is held.
+    // On X11 we follow the pointer ourselves, with or without a window manager:
+    // there the button release of a system move reaches this program instead of
+    // the window manager (seen under openbox), and the window then sticks to the
+    // pointer until the next click. Where windows cannot place themselves
+    // (Wayland) the window system's move is the only one.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") && windowHandle() &&
+        windowHandle()->startSystemMove())
+        return;
+    // Follow the pointer while the left button is held.
     following_ = true;
     move((lastGlobal_ - pressOffset_).toPoint());
 }

@@ -6,6 +6,7 @@ Usage: walk.py BINDIR    (the folder holding the built vorlane2)
 Set VL_GUI_SHOTS to a folder to keep screenshots of what the walk saw.
 """
 import os
+import shutil
 import sys
 import time
 import unittest
@@ -138,6 +139,38 @@ class Walk(unittest.TestCase):
 
         credits = next(w for w in self.x.windows() if (w.x, w.y) == (CREDITS_X, CREDITS_Y))
         self.x.click(*centre(credits, 5040, 7800, 1095, 495))  # "END"
+        self.assertEqual(self.x.wait_exit(5), 0)
+
+
+@unittest.skipUnless(shutil.which("openbox"), "openbox is not installed")
+class UnderAWindowManager(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession(BINDIR, window_manager="openbox")
+
+    def tearDown(self):
+        self.x.close()
+
+    def test_windows_stand_and_move_exactly_and_the_drag_ends_with_the_button(self):
+        # A window manager places nothing of ours: windows open at their positions, the
+        # title strip drags the menu exactly, and the drag ends when the button is let go.
+        self.x.start()
+        self.assertIsNotNone(self.x.wait_window(LOGO, timeout=15), "no logo: %s" % self.x.windows())
+        menu = self.x.wait_window(MENU, timeout=5)
+        self.assertIsNotNone(menu, "no title menu: %s" % self.x.windows())
+        self.x.drag(menu.x + 150, menu.y + 10, menu.x + 210, menu.y + 60)
+        moved = (MENU[0] + 60, MENU[1] + 50, MENU[2], MENU[3])
+        menu = self.x.wait_window(moved)
+        self.assertIsNotNone(menu, "the title strip did not move the menu: %s" % self.x.windows())
+        self.x.move_to(20, 20)  # the pointer goes; the window stays
+        time.sleep(0.3)
+        self.assertEqual([w.geometry for w in self.x.windows()], [moved])
+        self.x.click(*centre(menu, 600, 1680, 2295, 375))  # "< START GAME >"
+        modes = self.x.wait_window(MODES)
+        self.assertIsNotNone(modes, "no mode select where it belongs: %s" % self.x.windows())
+        self.x.click(*centre(modes, 5400, 120, 135, 135))
+        menu = self.x.wait_window(MENU)
+        self.assertIsNotNone(menu, "the menu did not come back to its place: %s" % self.x.windows())
+        self.x.click(*centre(menu, 5640, 120, 135, 135))
         self.assertEqual(self.x.wait_exit(5), 0)
 
 
