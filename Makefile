@@ -46,5 +46,10 @@ soak: asan
 flood: build
 	@python3 tests/gui/test_flood.py build/bin 60
 
+# Every benchmark (headless, and the real program on private Xvfb displays), then
+# docs/performance.md and its plot written afresh. Takes about seven minutes.
+bench: build
+	@/usr/bin/python3 bench/run.py build docs
+
 clean:
 	rm -rf build build-asan build-fuzz

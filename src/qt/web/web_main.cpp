@@ -58,10 +58,12 @@ public:
         if (w.isEmpty()) return;
         if (w[0] == "embed" && w.size() == 4) {
             host_ = static_cast<xcb_window_t>(w[1].toULongLong());
-            view_.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+            // Never a window of its own that a window manager would frame.
+            view_.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::X11BypassWindowManagerHint);
             view_.setGeometry(0, 0, w[2].toInt(), w[3].toInt());
-            view_.show();
+            view_.winId();
             moveIntoHost();
+            view_.show();
         } else if (w[0] == "size" && w.size() == 3) {
             view_.resize(w[1].toInt(), w[2].toInt());
         } else if (w[0] == "navigate" && w.size() == 3) {
@@ -73,11 +75,11 @@ public:
     }
 
 private:
-    // Shown as a window of its own, then moved into the game's window on the server;
-    // again whenever Qt makes the window anew (it does when the page first draws with GL).
+    // Our window is moved into the game's on the server; again whenever Qt makes it
+    // anew (it does when the page first draws with GL).
     void moveIntoHost() {
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11 || !host_ || !view_.isVisible()) return;
+        if (!x11 || !host_ || !view_.testAttribute(Qt::WA_WState_Created)) return;
         xcb_reparent_window(x11->connection(), static_cast<xcb_window_t>(view_.winId()), host_, 0, 0);
         xcb_flush(x11->connection());
     }
