@@ -52,6 +52,11 @@ FORBIDDEN = [(MENU_X + 5640 // 15 - 4, MENU_Y + 120 // 15 - 4, 18, 18),
              (MENU_X + 3840 // 15 - 4, MENU_Y + 3150 // 15 - 4, 1815 // 15 + 8, 255 // 15 + 8)]
 
 
+def centre(window, left, top, width, height):
+    """Desktop point at the middle of a control given in twips inside a window."""
+    return (window.x + (left + width // 2) // 15, window.y + (top + height // 2) // 15)
+
+
 def forbidden(x, y):
     return any(l <= x < l + w and t <= y < t + h for l, t, w, h in FORBIDDEN)
 
@@ -130,11 +135,11 @@ class Flood(unittest.TestCase):
         logo = x.wait_window(GEOMETRY["oxbes"], timeout=15)
         self.assertIsNotNone(logo, "no logo: %s" % x.windows())
         seen = time.monotonic()
-        # The logo's chain of timers under a flood: it still hands over to the menu.
-        while time.monotonic() - seen < 2.2:
+        # The logo's chain of timers under a flood: it still hands over to the menu. The clicks
+        # go to the top of the logo, which the menu's title covers once it comes.
+        while time.monotonic() - seen < 2.2 and GEOMETRY["main"] not in [w.geometry for w in self.check_windows()]:
             self.keys_burst(100)
-            self.double_click(logo.x + self.rng.randrange(logo.w), logo.y + self.rng.randrange(logo.h))
-            self.check_windows()
+            self.double_click(logo.x + self.rng.randrange(logo.w), logo.y + self.rng.randrange(25))
         menu = x.wait_window(GEOMETRY["main"], timeout=3)
         self.assertIsNotNone(menu, "the logo did not hand over to the menu under the flood: %s" % x.windows())
 
@@ -160,13 +165,13 @@ class Flood(unittest.TestCase):
         if SECONDS >= 30:
             # The game-over notice still comes and still returns: a battle left to run down.
             menu = self.back_to_menu()
-            x.click(*(menu.x + v for v in px(600 + 2295 // 2, 1680 + 375 // 2)))
+            x.click(*centre(menu, 600, 1680, 2295, 375))  # "< START GAME >"
             modes = x.wait_window(GEOMETRY["gemenu"])
-            self.assertIsNotNone(modes)
-            x.click(*(modes.x + v for v in px(1200 + 3735 // 2, 600 + 375 // 2)))
+            self.assertIsNotNone(modes, "no mode select from %s: %s" % (menu, x.windows()))
+            x.click(*centre(modes, 1200, 600, 3735, 375))  # "< VOV EVEVEV Lite >"
             levels = x.wait_window(GEOMETRY["rpmap"])
-            self.assertIsNotNone(levels)
-            x.click(*(levels.x + v for v in px(840 + 405 // 2, 1440 + 405 // 2)))
+            self.assertIsNotNone(levels, "no level map: %s" % x.windows())
+            x.click(*centre(levels, 840, 1440, 405, 405))  # level 1
             self.assertIsNotNone(x.wait_window(GEOMETRY["rpgtyp"]))
             self.assertIsNotNone(x.wait_window(GEOMETRY["gameover"], timeout=60), "no game-over notice")
             self.assertIsNotNone(x.wait_window(GEOMETRY["main"], timeout=4), "the notice did not return")
