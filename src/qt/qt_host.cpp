@@ -2,11 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QImageReader>
 #include <QStandardPaths>
 #include <QTime>
-#include <QWindow>
 
 #include "qt/screen_window.h"
 #include "qt/web_client.h"
