@@ -10,6 +10,7 @@ seconds=${1:-20}
 build=${2:-$here/../build-fuzz}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -- -j2 >/dev/null
+rm -f "$build"/crash-* "$build"/leak-* "$build"/timeout-*  # a finding is reported once, by the run that found it
 status=0
 for target in score_file label_value; do
     work="$build/corpus/$target"

@@ -287,14 +287,26 @@ private:
     // Virtual time, tick by tick, checked after each.
     void advance(Millis ms) {
         const Millis end = desk_->now() + ms;
-        for (auto due = desk_->nextDue(); due && *due <= end && !desk_->ended(); due = desk_->nextDue()) {
-            desk_->advanceTo(*due);
-            afterEvent("tick", nullptr);
-        }
-        if (!desk_->ended()) {
-            desk_->advanceTo(end);
-            afterEvent("tick", nullptr);
-        }
+        for (auto due = desk_->nextDue(); due && *due <= end && !desk_->ended(); due = desk_->nextDue()) tickTo(*due);
+        if (!desk_->ended()) tickTo(end);
+    }
+
+    // The probe on the scheduler: no more handlers run than the open screens had ticks due,
+    // plus the Load of each screen opened on the way; a tick of a closed screen would be one more.
+    void tickTo(Millis t) {
+        std::uint64_t due = 0;
+        for (const Screen* s : desk_->openScreens())
+            for (const Control& c : s->controls())
+                due += c.kind() == Kind::Timer && c.ticking() && c.due() <= t;
+        const std::uint64_t before = desk_->handlersRun();
+        const std::size_t logBefore = host_->log.size();
+        desk_->advanceTo(t);
+        std::uint64_t opened = 0;
+        for (std::size_t i = logBefore; i < host_->log.size(); ++i) opened += host_->log[i].rfind("open ", 0) == 0;
+        if (desk_->handlersRun() - before > due + opened)
+            fail(std::to_string(desk_->handlersRun() - before) + " handlers ran for " + std::to_string(due) +
+                 " ticks due and " + std::to_string(opened) + " screens opened");
+        afterEvent("tick", nullptr);
     }
 
     // --- the checks ---------------------------------------------------------------------------
