@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
         const double sinceOpen = static_cast<double>(t - opened) / 1e6;
         gridErr.push_back(std::abs(sinceOpen - std::round(sinceOpen / kIntervalMs) * kIntervalMs));
     }
-    std::printf("10 ms timer on the Qt host over %d ms: %zu ticks of %d (%d skipped as late)\n", kRunMs,
-                stamps.size(), kRunMs / kIntervalMs, kRunMs / kIntervalMs - static_cast<int>(stamps.size()));
+    const auto span = stamps.empty() ? 0 : stamps.back() - stamps.front();
+    const int instants = static_cast<int>(std::llround(static_cast<double>(span) / 1e6 / kIntervalMs)) + 1;
+    std::printf("10 ms timer on the Qt host over %.0f ms: %zu ticks in %d grid instants (%d skipped as late)\n",
+                static_cast<double>(span) / 1e6, stamps.size(), instants, instants - static_cast<int>(stamps.size()));
     std::printf("period error          median %.3f ms  p99 %.3f ms  max %.3f ms\n", percentile(periodErr, 0.5),
                 percentile(periodErr, 0.99), percentile(periodErr, 1.0));
     std::printf("grid error            median %.3f ms  p99 %.3f ms\n", percentile(gridErr, 0.5),
