@@ -63,7 +63,7 @@ void BM_LanesStrikingKeyPressMidLane(benchmark::State& state) {
         benchmark::DoNotOptimize(s.takeDamage());
     }
 }
-BENCHMARK(BM_LanesStrikingKeyPressMidLane)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LanesStrikingKeyPressMidLane)->Repetitions(9);
 
 // A key that is not on show: the strike test alone.
 void BM_LanesMissedKeyPress(benchmark::State& state) {

@@ -6,13 +6,15 @@
 //                               mover of our own opened just before it (ticks due together
 //                               run in opening order, so ours stamp the lanes' own ticks);
 //                               prints "poll10 <ms>" and "lane20 <ms>" per period
+//   vl_qt_perf timers-bare SECONDS   the same two timers with no game beside them
 //   vl_qt_perf gameover         the lanes game left alone: "gameover <s>" from the lanes
 //                               window shown to the game-over notice shown
 //   vl_qt_perf battle5          a level-5 battle left alone: "battle5 <s>" likewise
 //   vl_qt_perf latency SECONDS  the sprint: key events at random moments, each timed from
 //                               its posting to the end of the paint that shows the new
 //                               letter; prints "latency <ms>" (presses whose new letter
-//                               happened to be the old one are counted, not timed)
+//                               happened to be the old one are counted, not timed), and
+//                               "paint_after_tick <ms>" from the refresh tick to the paint
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -51,10 +53,12 @@ public:
     using QApplication::QApplication;
     std::function<void(const std::string&)> shown;
     std::function<void(vl::qt::ScreenWindow&)> repainted;
+    std::function<void()> handled;  // after every timer event (the host's clock among them)
 
     bool notify(QObject* o, QEvent* e) override {
         const auto type = e->type();
         const bool r = QApplication::notify(o, e);
+        if (type == QEvent::Timer && handled) handled();
         if (type == QEvent::Show || type == QEvent::UpdateRequest)
             if (auto* w = qobject_cast<vl::qt::ScreenWindow*>(o)) {
                 if (type == QEvent::Show && shown) shown(w->screen().name());
@@ -73,12 +77,12 @@ struct Game {
     }
 };
 
-int timers(App&, int seconds) {
+int timers(App&, int seconds, bool withGame) {
     std::vector<qint64> poll, lane;
     Game g;
     g.desk.add<Stamps>(poll, lane);
     g.host.start("stamps");
-    g.host.dispatch([&] {
+    if (withGame) g.host.dispatch([&] {
         g.desk.open("vlns");
         // Level 9 held: the score at 25000 and misses that never run out.
         vl::Screen& s = g.desk.screen("vlns");
@@ -120,8 +124,9 @@ int latency(App& app, int seconds) {
     Game g;
     std::mt19937 rng(std::random_device{}());
     std::uniform_int_distribution<int> gap(40, 90);  // presses at random moments on the 10 ms grid
-    qint64 pressed = -1;
+    qint64 pressed = -1, ticked = -1;
     std::string before;
+    std::vector<double> paintAfterTick;
     int same = 0, timed = 0;
     std::vector<double> out;
     auto typ = [&]() -> vl::Control& { return g.desk.screen("zevoruvi")["typ"]; };
@@ -129,9 +134,17 @@ int latency(App& app, int seconds) {
     app.repainted = [&](vl::qt::ScreenWindow& w) {
         if (pressed < 0 || w.screen().name() != "zevoruvi") return;
         if (typ().caption() == before) return;
-        out.push_back(ms(wall.nsecsElapsed() - pressed));
+        const qint64 now = wall.nsecsElapsed();
+        out.push_back(ms(now - pressed));
+        if (ticked >= 0) paintAfterTick.push_back(ms(now - ticked));
         pressed = -1;
+        ticked = -1;
         ++timed;
+    };
+    // The moment the refresh tick has shown the new letter in the model (and asked for the paint).
+    app.handled = [&] {
+        if (pressed >= 0 && ticked < 0 && g.desk.screen("zevoruvi").isOpen() && typ().caption() != before)
+            ticked = wall.nsecsElapsed();
     };
     std::function<void()> press = [&] {
         vl::Screen& s = g.desk.screen("zevoruvi");
@@ -146,6 +159,7 @@ int latency(App& app, int seconds) {
                 out.push_back(ms(wall.nsecsElapsed() - pressed));  // shown but not yet painted: at least this
         }
         before = typ().caption();
+        ticked = -1;
         const QChar c = QChar::fromLatin1(before.empty() ? 'A' : before[0]);
         QWidget* target = g.host.windowOf(s);
         pressed = wall.nsecsElapsed();
@@ -160,7 +174,9 @@ int latency(App& app, int seconds) {
     QTimer::singleShot(std::min(seconds, 54) * 1000, [&] { g.desk.end(); });
     QApplication::exec();
     app.repainted = nullptr;
+    app.handled = nullptr;
     for (double v : out) std::printf("latency %.4f\n", v);
+    for (double v : paintAfterTick) std::printf("paint_after_tick %.4f\n", v);
     std::printf("latency_same %d\n", same);
     return timed > 0 ? 0 : 1;
 }
@@ -173,7 +189,8 @@ int main(int argc, char** argv) {
     wall.start();
     const std::string what = argc > 1 ? argv[1] : "";
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-    if (what == "timers") return timers(app, seconds);
+    if (what == "timers") return timers(app, seconds, true);
+    if (what == "timers-bare") return timers(app, seconds, false);
     if (what == "gameover") return untilGameOver(app, "vlns", 0, "gameover");
     if (what == "battle5") return untilGameOver(app, "rpgtyp", 5, "battle5");
     if (what == "latency") return latency(app, seconds);

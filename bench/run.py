@@ -125,13 +125,23 @@ class Display:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+def cpu_jiffies():
+    """(busy, total) jiffies of the whole machine, from /proc/stat."""
+    with open("/proc/stat") as f:
+        v = [int(x) for x in f.readline().split()[1:]]
+    idle = v[3] + v[4]
+    return sum(v) - idle, sum(v)
+
+
 def harness_lines(build, *args, timeout=300):
     """Runs vl_qt_perf on a fresh display; returns {key: [values]}."""
     d = Display()
+    b0, t0 = cpu_jiffies()
     try:
         r = d.run(os.path.join(build, "bin", "vl_qt_perf"), *args, timeout=timeout)
     finally:
         d.close()
+    b1, t1 = cpu_jiffies()
     if r.returncode != 0:
         log("vl_qt_perf %s failed: %s" % (" ".join(args), r.stderr[-2000:]))
     got = {}
@@ -139,19 +149,23 @@ def harness_lines(build, *args, timeout=300):
         parts = line.split()
         if len(parts) == 2:
             got.setdefault(parts[0], []).append(float(parts[1]))
+    got["busy"] = [100.0 * (b1 - b0) / max(1, t1 - t0)]  # the whole machine, all processes
     return got
 
 
-def real_timers(build):
+def real_timers(build, mode="timers"):
+    """Runs with the lanes game ("timers") or the two timers alone ("timers-bare"), alternately
+    called by main so both see the same neighbours."""
     poll, lane, per_run = [], [], []
     for i in range(RUNS_TIMERS):
-        got = harness_lines(build, "timers", "10")
+        got = harness_lines(build, mode, "10")
         p = [abs(v - 10) for v in got.get("poll10", [])]
         l_ = [abs(v - 20) for v in got.get("lane20", [])]
-        per_run.append((median(p), pct(p, 0.99), median(l_), pct(l_, 0.99)))
+        per_run.append((median(p), pct(p, 0.99), median(l_), pct(l_, 0.99), got["busy"][0]))
         poll += p
         lane += l_
-        log("timers run %d: poll median %.3f p99 %.3f; lane median %.3f p99 %.3f" % ((i + 1,) + per_run[-1]))
+        log("%s run %d: poll median %.3f p99 %.3f; lane median %.3f p99 %.3f; machine busy %.0f%%" %
+            ((mode, i + 1) + per_run[-1]))
     return {"poll": poll, "lane": lane, "per_run": per_run}
 
 
@@ -167,13 +181,14 @@ def real_endings(build):
 
 
 def real_latency(build):
-    lat, same = [], 0
+    lat, same, paint = [], 0, []
     for i in range(RUNS_LATENCY):
         got = harness_lines(build, "latency", "40")
         lat += got.get("latency", [])
+        paint += got.get("paint_after_tick", [])
         same += int(sum(got.get("latency_same", [0])))
         log("latency run %d: %d presses timed" % (i + 1, len(got.get("latency", []))))
-    return {"latency": lat, "same": same}
+    return {"latency": lat, "same": same, "paint": paint}
 
 
 def real_start(build):
@@ -351,7 +366,7 @@ def verdict(ok):
     return "met" if ok else "**missed**"
 
 
-def write_doc(path, m, h, t, e, lat, start, mem, cpu):
+def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
     press_med = median(h["press_us"])
     sim_med = median(h["sim_rate"])
     pm, p99 = median(t["poll"]), pct(t["poll"], 0.99)
@@ -422,7 +437,9 @@ def write_doc(path, m, h, t, e, lat, start, mem, cpu):
          "median %s %% of one core (runs: %s)" % (fmt(median(cpu_menu)), ", ".join("%.2f" % v for v in cpu_menu)),
          "< 0.5 %", "—", verdict(bool(cpu_menu) and median(cpu_menu) < 0.5)),
     ]
-    per_run = "\n".join("| %d | %.3f | %.3f | %.3f | %.3f |" % ((i + 1,) + r) for i, r in enumerate(t["per_run"]))
+    per_run = "\n".join("| %s %d | %.3f | %.3f | %.3f | %.3f | %.0f %% |" % ((name, i + 1) + r)
+                         for name, runs in (("with the lanes game", t), ("timers alone", bare))
+                         for i, r in enumerate(runs["per_run"]))
     lines = [
         "# Performance",
         "",
@@ -447,9 +464,24 @@ def write_doc(path, m, h, t, e, lat, start, mem, cpu):
         "",
         "![tick-period error distribution](performance-ticks.svg)",
         "",
-        "| timers run | 10 ms median | 10 ms p99 | 20 ms median | 20 ms p99 |",
-        "|---|---|---|---|---|",
+        "Each run, in ms; the last column is how busy the whole machine was during the run (all",
+        "processes, from `/proc/stat`). \"Timers alone\" is the same harness with no game open: the",
+        "same two timers, nothing painted.",
+        "",
+        "| run | 10 ms median | 10 ms p99 | 20 ms median | 20 ms p99 | machine busy |",
+        "|---|---|---|---|---|---|",
         per_run,
+        "",
+        "Both timers alone over all runs: 10 ms median %s ms, p99 %s ms; 20 ms median %s ms, p99 %s ms." % (
+            fmt(median(bare["poll"]), "%.3f"), fmt(pct(bare["poll"], 0.99), "%.3f"),
+            fmt(median(bare["lane"]), "%.3f"), fmt(pct(bare["lane"], 0.99), "%.3f")),
+        "",
+        "## Key press to the new letter",
+        "",
+        "From the refresh tick that shows the new letter to the end of its paint: median %s ms, p99 %s ms."
+        % (fmt(median(lat["paint"])), fmt(pct(lat["paint"], 0.99))),
+        "The rest of the latency is the wait for that tick, which the game's own rule puts up to 10 ms",
+        "after the strike.",
         "",
         "## Memory, each run",
         "",
@@ -479,6 +511,7 @@ def main(build, outdir):
     h = headless(build)
     log("real timers")
     t = real_timers(build)
+    bare = real_timers(build, "timers-bare")
     log("game over and battle loss")
     e = real_endings(build)
     log("key latency")
@@ -490,7 +523,7 @@ def main(build, outdir):
     log("cpu")
     cpu = [cpu_once(build) for _ in range(2)]
     svg_histogram(t["poll"], t["lane"], os.path.join(outdir, "performance-ticks.svg"))
-    write_doc(os.path.join(outdir, "performance.md"), m, h, t, e, lat, start, mem, cpu)
+    write_doc(os.path.join(outdir, "performance.md"), m, h, t, bare, e, lat, start, mem, cpu)
     log("wrote", os.path.join(outdir, "performance.md"))
 
 
