@@ -1,6 +1,6 @@
 // The Qt host on the offscreen platform: what its windows paint from the model,
 // where they stand, the text box's two-way sync and KeyPress, the key codes,
-// and the blank web view when no module is beside the program.
+// and the blank web view when no web helper is beside the program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -146,8 +146,8 @@ TEST_F(QtHostTest, PictureFilesLoadByPathAndAMissingOneMayAppearLater) {
     QFile::remove(QString::fromStdString(path));
 }
 
-TEST_F(QtHostTest, WithoutTheModuleTheWebViewIsBlankAndSaysSo) {
-    // No module beside this program: a blank view that is never busy.
+TEST_F(QtHostTest, WithoutTheWebHelperTheWebViewIsBlankAndSaysSo) {
+    // No vorlane2-web beside this program: a blank view that is never busy.
     auto view = host.createWebView(desk.screen("canvas"), c("entry"));
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->navigate("https://example.org/"));
