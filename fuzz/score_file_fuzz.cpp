@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ std::string& folder() {
         // In memory when it can be: every store syncs, which a disk makes slow.
         std::string tmpl = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/vl-fuzz-score-XXXXXX" : "/tmp/vl-fuzz-score-XXXXXX";
         if (!::mkdtemp(tmpl.data())) std::abort();
+        std::atexit([] { std::filesystem::remove_all(folder()); });
         return tmpl;
     }();
     return dir;
