@@ -16,13 +16,13 @@ for target in score_file label_value; do
     work="$build/corpus/$target"
     mkdir -p "$work"
     echo "== $target: ${seconds} s"
-    if ! (cd "$build" && "./${target}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-            -rss_limit_mb=2048 -print_final_stats=1 "$work" "$here/corpus/$target" 2>&1 |
-            grep -E '^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE|==[0-9]+==|SUMMARY|score file:|label value:|Test unit written|INFO: seed)'); then
-        :
-    fi
-    # grep hides the fuzzer's chatter; its verdict is whether it left a crash behind.
-    if ls "$build"/crash-* "$build"/leak-* "$build"/timeout-* >/dev/null 2>&1; then status=1; fi
+    rc=0
+    (cd "$build" && "./${target}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 "$work" "$here/corpus/$target" >"$build/$target.log" 2>&1) || rc=$?
+    # Only the figures and any finding; the whole output stays in $build/$target.log.
+    grep -E '^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==|SUMMARY|score file:|label value:|Test unit written|INFO: seed)' \
+        "$build/$target.log" || true
+    if [ $rc -ne 0 ]; then status=1; fi
 done
 [ $status -eq 0 ] && echo "fuzz: no findings" || echo "fuzz: FINDINGS in $build (crash-*, leak-*, timeout-*)"
 exit $status

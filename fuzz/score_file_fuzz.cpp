@@ -46,7 +46,9 @@ std::string& folder() {
         // In memory when it can be: every store syncs, which a disk makes slow.
         std::string tmpl = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/vl-fuzz-score-XXXXXX" : "/tmp/vl-fuzz-score-XXXXXX";
         if (!::mkdtemp(tmpl.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(folder()); });
+        static char made[64];  // outlives the string, for the clean-up at exit
+        std::snprintf(made, sizeof made, "%s", tmpl.c_str());
+        std::atexit([] { std::error_code ec; std::filesystem::remove_all(made, ec); });
         return tmpl;
     }();
     return dir;
