@@ -47,9 +47,15 @@ flood: build
 	@python3 tests/gui/test_flood.py build/bin 60
 
 # Every benchmark (headless, and the real program on private Xvfb displays), then
-# docs/performance.md and its plot written afresh. Takes about seven minutes.
+# docs/performance.md and its plot written afresh. Takes about ten minutes.
 bench: build
 	@/usr/bin/python3 bench/run.py build docs
+
+# A self-contained copy under PREFIX (DESTDIR for staging): the program and its web helper
+# and pictures in lib/vorlane2, a launcher in bin, the desktop entry and the icons.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install build --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick python3-pil
+    xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-dejavu-core
     fonts-ocr-a fonts-comic-neue
     clang libclang-rt-14-dev

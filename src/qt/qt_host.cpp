@@ -130,6 +130,7 @@ void QtHost::screenOpened(Screen& screen) {
     w.placeAtDesignPosition();
     w.relayout();
     w.syncText();
+    w.keepOutOfTaskBar();
     w.show();
     w.placeAtDesignPosition();  // some window managers keep a stale position for tool windows
     w.raise();

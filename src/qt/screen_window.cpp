@@ -9,6 +9,10 @@
 #include <QToolTip>
 #include <QWindow>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 #include "qt/fonts.h"
 #include "qt/keys.h"
@@ -73,6 +77,24 @@ ScreenWindow::ScreenWindow(QtHost& host, Screen& screen)
 void ScreenWindow::placeAtDesignPosition() {
     setFixedSize(px(screen_->width()), px(screen_->height()));
     move(px(screen_->left()), px(screen_->top()));
+}
+
+void ScreenWindow::keepOutOfTaskBar() {
+    // The tool window type alone does not keep every task bar away.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    // On the withdrawn window: Qt adds its own states to these when it maps it.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), atom("_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, 2, states);
 }
 
 void ScreenWindow::fitHeight() {

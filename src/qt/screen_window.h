@@ -30,6 +30,9 @@ public:
     Screen& screen() const { return *screen_; }
     // Window geometry from the model; the height is the one value that changes.
     void placeAtDesignPosition();
+    // Asks an X11 window manager to leave the window out of task bars and pagers; call
+    // before each show, as managers drop the state of a withdrawn window.
+    void keepOutOfTaskBar();
     void fitHeight();
     // Paints what the damage names; relayouts widgets and syncs text boxes as asked.
     void apply(const Damage& d);

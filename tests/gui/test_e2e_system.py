@@ -1,0 +1,152 @@
+"""The game among the rest of the desktop, on a private Xvfb: a window manager's task
+bar, a doubled device pixel ratio, and a copy installed under a prefix and started from
+its desktop entry.
+
+Usage: test_e2e_system.py BINDIR BUILDDIR
+"""
+import configparser
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from xsession import XSession  # noqa: E402
+from test_e2e import AT, GEOMETRY, centre  # noqa: E402
+
+BINDIR = BUILDDIR = None
+
+
+class BigScreen(XSession):
+    """An XSession on a desktop of the given size."""
+
+    def __init__(self, bindir, size, **kw):
+        self.size = size
+        super().__init__(bindir, **kw)
+
+    def _start_xvfb(self):
+        real = xsession.subprocess.Popen
+
+        def popen(args, **kw):
+            return real([a if a != "800x600x24" else self.size + "x24" for a in args], **kw)
+
+        xsession.subprocess.Popen = popen
+        try:
+            return super()._start_xvfb()
+        finally:
+            xsession.subprocess.Popen = real
+
+
+def expect(x, geometry, timeout=5):
+    got = x.wait_for(lambda: next((w for w in x.windows() if w.geometry == geometry), None), timeout)
+    if got is None:
+        raise AssertionError("no window at %s: %s" % (geometry, x.windows()))
+    return got
+
+
+@unittest.skipUnless(shutil.which("openbox"), "openbox is not installed")
+class UnderOpenbox(unittest.TestCase):
+    def test_windows_stay_out_of_the_task_bar_and_pager(self):
+        # Every window asks the window manager to keep it out of task bars and pagers,
+        # also when a screen opens for the second time.
+        x = XSession(BINDIR)
+        self.addCleanup(x.close)
+        try:
+            x._start_wm("openbox")
+        except RuntimeError:  # openbox now and then gives up at start on a busy machine
+            x.wm.kill()
+            x.wm.wait()
+            x._start_wm("openbox")
+        x.start()
+
+        def states(window):
+            return x._run("xprop", "-id", window.id, "_NET_WM_STATE")
+
+        for name, timeout in (("oxbes", 15), ("main", 5)):
+            w = expect(x, GEOMETRY[name], timeout)
+            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states(w), name)
+            self.assertIn("_NET_WM_STATE_SKIP_PAGER", states(w), name)
+        menu = w
+        x.click(*centre(menu, AT["main"]["start"]))
+        modes = expect(x, GEOMETRY["gemenu"])
+        x.click(*centre(modes, AT["gemenu"]["close"]))
+        menu = expect(x, GEOMETRY["main"])
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states(menu))
+
+
+class DoubledPixels(unittest.TestCase):
+    def test_the_menu_opens_at_twice_its_place_and_size(self):
+        # With Qt's scale factor 2 on a 1600 x 1200 desktop every pixel of the design is two.
+        x = BigScreen(BINDIR, "1600x1200")
+        self.addCleanup(x.close)
+        x.env["QT_SCALE_FACTOR"] = "2"
+        x.start()
+        expect(x, tuple(2 * v for v in GEOMETRY["oxbes"]), 15)
+        menu = expect(x, tuple(2 * v for v in GEOMETRY["main"]), 2.2 + 3)
+        # The close box is still where a doubled design puts it: it ends the program.
+        x.click(menu.x + 2 * (5640 + 67) // 15, menu.y + 2 * (120 + 67) // 15)
+        self.assertEqual(x.wait_exit(5), 0)
+
+
+class Installed(unittest.TestCase):
+    def test_installed_copy_starts_from_its_desktop_entry_and_keeps_scores(self):
+        # `cmake --install` into a fresh prefix gives a program that runs from its desktop
+        # entry's command with only the prefix's bin on the path, and whose lost lanes
+        # game stores its score in the player's data folder when its own folder cannot
+        # be written.
+        prefix = tempfile.mkdtemp(prefix="vorlane2-prefix-")
+        self.addCleanup(shutil.rmtree, prefix, True)
+        subprocess.run(["cmake", "--install", BUILDDIR, "--prefix", prefix], check=True, capture_output=True)
+        for path in ("bin/vorlane2", "lib/vorlane2/vorlane2", "lib/vorlane2/vorlane2-web", "lib/vorlane2/fback.jpg",
+                     "lib/vorlane2/spcity.jpg", "share/icons/hicolor/32x32/apps/vorlane2.png",
+                     "share/icons/hicolor/256x256/apps/vorlane2.png"):
+            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.read(os.path.join(prefix, "share/applications/vorlane2.desktop"))
+        desktop = entry["Desktop Entry"]
+        self.assertEqual((desktop["Type"], desktop["Icon"]), ("Application", "vorlane2"))
+
+        libdir = os.path.join(prefix, "lib/vorlane2")
+        read_only = self.read_only(libdir)  # before the program starts, undone after it ends
+        x = XSession(BINDIR)
+        self.addCleanup(x.close)
+        data = os.path.join(x.tmp, "data")
+        x.env.update(PATH=os.path.join(prefix, "bin") + ":/usr/bin:/bin", XDG_DATA_HOME=data)
+        x.log = open(os.path.join(x.tmp, "program.log"), "w")
+        x.proc = subprocess.Popen(shlex.split(desktop["Exec"]), cwd=x.tmp, env=x.env, stdout=x.log,
+                                  stderr=subprocess.STDOUT)
+        expect(x, GEOMETRY["oxbes"], 15)
+        menu = expect(x, GEOMETRY["main"], 2.2 + 3)
+        if not read_only:
+            return  # as root without mounts of our own the folder cannot be made read-only
+        x.click(*centre(menu, AT["main"]["start"]))
+        modes = expect(x, GEOMETRY["gemenu"])
+        x.click(*centre(modes, AT["gemenu"]["lanes"]))
+        expect(x, GEOMETRY["vlns"])
+        expect(x, GEOMETRY["gameover"], 19.6 + 5)
+        with open(os.path.join(data, "vorlane2", "vlnscore.vrln"), "rb") as f:
+            self.assertEqual(f.read(), b"0\r\n")
+        self.assertFalse(os.path.exists(os.path.join(libdir, "vlnscore.vrln")))
+
+    def read_only(self, folder):
+        """Makes folder read-only for this test (a bind mount: as root chmod stops nothing)."""
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS: mounts of this process's own
+            return False
+        if subprocess.run(["mount", "--make-rprivate", "/"], capture_output=True).returncode != 0:
+            return False
+        subprocess.run(["mount", "--bind", folder, folder], check=True)
+        subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+        self.addCleanup(subprocess.run, ["umount", folder])
+        return not os.access(folder, os.W_OK)
+
+
+if __name__ == "__main__":
+    BINDIR, BUILDDIR = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main(verbosity=2)
