@@ -154,8 +154,8 @@ def harness_lines(build, *args, timeout=300):
 
 
 def real_timers(build, mode="timers"):
-    """Runs with the lanes game ("timers") or the two timers alone ("timers-bare"), alternately
-    called by main so both see the same neighbours."""
+    """Runs with the lanes game ("timers") or the two timers alone ("timers-bare"); main runs
+    both kinds one after the other, so both see much the same neighbours."""
     poll, lane, per_run = [], [], []
     for i in range(RUNS_TIMERS):
         got = harness_lines(build, mode, "10")
@@ -170,35 +170,43 @@ def real_timers(build, mode="timers"):
 
 
 def real_endings(build):
-    over, battle = [], []
+    over, battle, busy = [], [], []
     for i in range(RUNS_GAMEOVER):
-        over += harness_lines(build, "gameover").get("gameover", [])
+        got = harness_lines(build, "gameover")
+        over += got.get("gameover", [])
+        busy.append(got["busy"][0])
         log("game over run %d: %s" % (i + 1, over[-1:] or "none"))
     for i in range(RUNS_BATTLE):
-        battle += harness_lines(build, "battle5").get("battle5", [])
+        got = harness_lines(build, "battle5")
+        battle += got.get("battle5", [])
+        busy.append(got["busy"][0])
         log("battle run %d: %s" % (i + 1, battle[-1:] or "none"))
-    return {"gameover": over, "battle": battle}
+    return {"gameover": over, "battle": battle, "busy": busy}
 
 
 def real_latency(build):
-    lat, same, paint = [], 0, []
+    lat, same, paint, busy = [], 0, [], []
     for i in range(RUNS_LATENCY):
         got = harness_lines(build, "latency", "40")
         lat += got.get("latency", [])
         paint += got.get("paint_after_tick", [])
+        busy.append(got["busy"][0])
         same += int(sum(got.get("latency_same", [0])))
         log("latency run %d: %d presses timed" % (i + 1, len(got.get("latency", []))))
-    return {"latency": lat, "same": same, "paint": paint}
+    return {"latency": lat, "same": same, "paint": paint, "busy": busy}
 
 
 def real_start(build):
     d = Display()
+    b0, t0 = cpu_jiffies()
     try:
         r = d.run(os.path.join(build, "bin", "vl_qt_start"), os.path.join(build, "bin", "vorlane2"),
                   str(RUNS_START))
     finally:
         d.close()
-    return [float(line.split()[1]) for line in r.stdout.splitlines() if line.startswith("start ")]
+    b1, t1 = cpu_jiffies()
+    return {"start": [float(line.split()[1]) for line in r.stdout.splitlines() if line.startswith("start ")],
+            "busy": 100.0 * (b1 - b0) / max(1, t1 - t0)}
 
 
 # --- the shipped program from outside ------------------------------------------
@@ -335,9 +343,9 @@ def svg_histogram(poll, lane, path):
                 x = left + i * bw + k * bw / 2
                 out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>' %
                            (x, y(n), bw / 2 - 0.5, top + ph - y(n), colour))
-        out.append('<rect x="%d" y="%d" width="10" height="10" fill="%s"/><text x="%d" y="%d">%s (%d periods)</text>'
-                   % (left + pw - 200, top + 4 + 16 * k, colour, left + pw - 185, top + 13 + 16 * k, name,
-                      sum(c)))
+        lx = left + 0.72 * pw  # right of the p99 line
+        out.append('<rect x="%.1f" y="%d" width="10" height="10" fill="%s"/><text x="%.1f" y="%d">%s (%d periods)</text>'
+                   % (lx, top + 24 + 16 * k, colour, lx + 15, top + 33 + 16 * k, name, sum(c)))
     for ms_, label in ((0.5, "median goal"), (2.0, "p99 goal")):
         x = left + ms_ / 0.1 * bw
         out.append('<line x1="%.1f" x2="%.1f" y1="%d" y2="%d" stroke="#444" stroke-dasharray="4,3"/>' %
@@ -374,6 +382,8 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
     over_dev = [abs(v - 19.60) * 1000 for v in e["gameover"]]
     battle_dev = [abs(v - 10.00) * 1000 for v in e["battle"]]
     lat_med, lat99 = median(lat["latency"]), pct(lat["latency"], 0.99)
+    start_busy = start["busy"]
+    start = start["start"]
     start_med, start90 = median(start), pct(start, 0.9)
     menu = [g["menu"] for g in mem]
     opened = [g["open"] for g in mem]
@@ -393,8 +403,9 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
                                               len(h["sim_rate"])),
          "≥ 10 000", "—", verdict(sim_med is not None and sim_med >= 10000)),
         ("real program: period error of a 10 ms poll (lanes game at level 9 running), over 10 s",
-         "median %s ms, p99 %s ms (%d periods, %d runs)" % (fmt(pm, "%.3f"), fmt(p99, "%.3f"), len(t["poll"]),
-                                                             len(t["per_run"])),
+         "median %s ms, p99 %s ms (%d periods, %d runs; machine %s %% busy)" % (
+             fmt(pm, "%.3f"), fmt(p99, "%.3f"), len(t["poll"]), len(t["per_run"]),
+             "/".join("%.0f" % r[4] for r in t["per_run"])),
          "median < 0.5 ms, p99 < 2 ms", "15.6 ms grid: 5.6 ms every period",
          verdict(pm is not None and pm < 0.5 and p99 < 2)),
         ("real program: period error of a 20 ms lane timer (same runs)",
@@ -412,13 +423,14 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
          "within 30 ms", "15.6 ms grid: 10.00-10.02 s",
          verdict(bool(battle_dev) and max(battle_dev) <= 30)),
         ("real program: key press to the repainted new letter on the sprint",
-         "median %s ms, p99 %s ms, max %s ms (%d presses, %d runs)" % (
+         "median %s ms, p99 %s ms, max %s ms (%d presses, %d runs; machine %s %% busy)" % (
              fmt(lat_med), fmt(lat99), fmt(max(lat["latency"]) if lat["latency"] else None), len(lat["latency"]),
-             RUNS_LATENCY),
+             RUNS_LATENCY, "/".join("%.0f" % b for b in lat["busy"])),
          "p99 < 12 ms", "15.6 ms grid: up to about 16 ms before the paint",
          verdict(lat99 is not None and lat99 < 12)),
         ("real program: start to the logo window mapped by the X server",
-         "median %s ms, p90 %s ms (%d runs)" % (fmt(start_med, "%.0f"), fmt(start90, "%.0f"), len(start)),
+         "median %s ms, p90 %s ms (%d runs; machine %.0f %% busy)" % (
+             fmt(start_med, "%.0f"), fmt(start90, "%.0f"), len(start), start_busy),
          "< 100 ms", "—", verdict(start_med is not None and start_med < 100)),
         ("real program: resident memory on the title menu (build with the real web view)",
          "median %s MiB (runs: %s)" % (fmt(median(menu), "%.1f"), ", ".join("%.1f" % v for v in menu)),
@@ -437,7 +449,7 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
          "median %s %% of one core (runs: %s)" % (fmt(median(cpu_menu)), ", ".join("%.2f" % v for v in cpu_menu)),
          "< 0.5 %", "—", verdict(bool(cpu_menu) and median(cpu_menu) < 0.5)),
     ]
-    per_run = "\n".join("| %s %d | %.3f | %.3f | %.3f | %.3f | %.0f %% |" % ((name, i + 1) + r)
+    per_run = "\n".join("| %s %d | %.3f | %.3f | %.3f | %.3f | %.0f %% |" % ((name, i + 1) + tuple(r))
                          for name, runs in (("with the lanes game", t), ("timers alone", bare))
                          for i, r in enumerate(runs["per_run"]))
     lines = [
@@ -493,6 +505,8 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
         for i, g in enumerate(mem)] + [
         "",
         "Resident memory is VmRSS in MiB: shared pages count in every process that maps them.",
+        "Machine busy: the share of both cores used by all processes during that measurement, from",
+        "`/proc/stat`; the game's own share is a small part of it (see the CPU rows).",
         "Key presses whose new letter was the letter already on show (nothing to repaint) are left out:",
         "%d of them in these runs." % lat["same"],
         "",
@@ -523,6 +537,9 @@ def main(build, outdir):
     log("cpu")
     cpu = [cpu_once(build) for _ in range(2)]
     svg_histogram(t["poll"], t["lane"], os.path.join(outdir, "performance-ticks.svg"))
+    with open(os.path.join(tempfile.gettempdir(), "vorlane2-bench-last.json"), "w") as f:
+        json.dump({"machine": m, "headless": h, "timers": t, "bare": bare, "endings": e, "latency": lat,
+                   "start": start, "memory": mem, "cpu": cpu}, f)
     write_doc(os.path.join(outdir, "performance.md"), m, h, t, bare, e, lat, start, mem, cpu)
     log("wrote", os.path.join(outdir, "performance.md"))
 
