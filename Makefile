@@ -1,6 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
-.PHONY: all deps build run test asan asan-test fuzz-long soak flood bench install clean
+.PHONY: all deps build run test asan asan-test fuzz-long soak flood bench install gallery clean
 
 all: build
 
@@ -50,6 +50,10 @@ flood: build
 # docs/performance.md and its plot written afresh. Takes about ten minutes.
 bench: build
 	@/usr/bin/python3 bench/run.py build docs
+
+# Pictures of every screen from the real program under Xvfb into docs/screens (about 2.5 min).
+gallery: build
+	@QTWEBENGINE_DISABLE_SANDBOX=1 /usr/bin/python3 scripts/gallery.py build/bin docs/screens
 
 # A self-contained copy under PREFIX (DESTDIR for staging): the program and its web helper
 # and pictures in lib/vorlane2, a launcher in bin, the desktop entry and the icons.
