@@ -1,11 +1,13 @@
 #include "scores/score_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
@@ -76,6 +78,21 @@ std::int64_t parseStart(std::string_view bytes, bool whole) {
     return n < kMin || n > kMax ? 0 : n;
 }
 
+// A copy of the game killed between writing and renaming leaves its temporary file
+// behind; the next store clears those whose writer is gone.
+void sweepStale(const std::string& folder, std::string_view file) {
+    const std::string prefix = "." + std::string(file) + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 4 || name.substr(name.size() - 4) != ".tmp")
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 std::string folderOf(Host& host) { return folderFor(host.programDir(), host.userDataDir()); }
 
 }  // namespace
@@ -110,6 +127,7 @@ bool store(Host& host, std::string_view file, std::int64_t score) {
             return false;
         }
         syncFolder(folder);  // the rename itself survives a power cut
+        sweepStale(folder, file);
         return true;
     } catch (...) {
         return false;

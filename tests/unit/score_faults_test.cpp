@@ -183,7 +183,10 @@ TEST(ScoreFaults, KilledWhileStoringTheFileIsAlwaysAnOldOrANewCompleteRecord) {
     }
     EXPECT_GT(advanced, 0);
     // A kill between creating the temporary file and renaming it leaves that file behind;
-    // the score itself is never touched by it.
+    // the score itself is never touched by it, and the next store clears what the dead left.
     std::printf("killed 200 times; the score went from 0 to %lld; %zu temporary files left\n",
                 static_cast<long long>(last), tempFilesIn(dir.path()).size());
+    ASSERT_TRUE(scores::store(host, scores::sprintFile, last + 1));
+    EXPECT_EQ(tempFilesIn(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(dir.read("hitscore.vrln"), scores::record(last + 1));
 }
