@@ -18,20 +18,20 @@ namespace {
 }
 
 // Blanks, an optional sign, then digits up to the first other character; beyond 64 bits the
-// value stops at the largest one rather than wrapping.
+// value stops at the end of the range rather than wrapping.
 std::int64_t expected(std::string_view c) {
     std::size_t i = 0;
     while (i < c.size() && (c[i] == ' ' || c[i] == '\t')) ++i;
     bool negative = false;
     if (i < c.size() && (c[i] == '-' || c[i] == '+')) negative = c[i++] == '-';
     unsigned __int128 n = 0;
-    constexpr auto top = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+    const auto top = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
     for (; i < c.size() && c[i] >= '0' && c[i] <= '9'; ++i) {
         n = n * 10 + static_cast<unsigned>(c[i] - '0');
         if (n > top) n = top;
     }
-    const auto v = static_cast<std::int64_t>(n);
-    return negative ? -v : v;
+    const __int128 v = static_cast<__int128>(n);
+    return static_cast<std::int64_t>(negative ? -v : v);
 }
 
 // One open screen with one label, to show numbers in.
@@ -59,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got != want) fail("reading", caption, got, want);
 
     // What showNumber writes (plain decimal) reads back as the same number; the first eight
-    // bytes make the number. The one 64-bit value with no positive twin is left out.
+    // bytes make the number.
     if (size >= 8) {
         std::int64_t n = 0;
         for (int k = 0; k < 8; ++k) n = static_cast<std::int64_t>((static_cast<std::uint64_t>(n) << 8) | data[k]);
-        if (n != std::numeric_limits<std::int64_t>::min()) {
+        {
             vl::Control& scr = scoreLabel();
             vl::showNumber(scr, n);
             if (vl::labelValue(scr) != n) fail("shown number", caption, vl::labelValue(scr), n);

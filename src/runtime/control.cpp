@@ -122,13 +122,15 @@ std::int64_t labelValue(std::string_view caption) {
     while (i < caption.size() && (caption[i] == ' ' || caption[i] == '\t')) ++i;
     bool negative = false;
     if (i < caption.size() && (caption[i] == '-' || caption[i] == '+')) negative = caption[i++] == '-';
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    std::int64_t n = 0;
+    // Saturate at the ends of the range; the negative end is one further out.
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    std::uint64_t n = 0;
     for (; i < caption.size() && caption[i] >= '0' && caption[i] <= '9'; ++i) {
-        const int d = caption[i] - '0';
-        n = n > (kMax - d) / 10 ? kMax : n * 10 + d;  // saturate rather than overflow
+        const unsigned d = static_cast<unsigned>(caption[i] - '0');
+        n = n > (limit - d) / 10 ? limit : n * 10 + d;
     }
-    return negative ? -n : n;
+    if (!negative) return static_cast<std::int64_t>(n);
+    return n == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(n);
 }
 
 void showNumber(Control& c, std::int64_t n) { c.setCaption(std::to_string(n)); }

@@ -61,6 +61,7 @@ TEST(ScreenState, OpeningAnOpenScreenAgainChangesNothing) {
 TEST(LabelValue, ReadsTheLeadingDecimalNumberOfACaption) {
     // Blanks are skipped, reading stops at the first non-digit, nothing readable is 0, huge numbers saturate.
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
     const struct {
         const char* caption;
         std::int64_t value;
@@ -68,7 +69,7 @@ TEST(LabelValue, ReadsTheLeadingDecimalNumberOfACaption) {
         {"", 0},         {"0", 0},   {"42", 42},        {"-7", -7},
         {" 12", 12},     {"12abc", 12}, {"abc", 0},     {"-", 0},
         {"007", 7},      {"30000", 30000}, {"１２", 0},  // full-width digits are not digits
-        {"99999999999999999999999", kMax}, {"-99999999999999999999999", -kMax},
+        {"99999999999999999999999", kMax}, {"-99999999999999999999999", kMin}, {"-9223372036854775808", kMin},
     };
     for (const auto& k : cases) EXPECT_EQ(labelValue(k.caption), k.value) << '"' << k.caption << '"';
 }
