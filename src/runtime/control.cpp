@@ -9,7 +9,7 @@
 
 namespace vl {
 
-Control::Control(Screen& screen, const ControlSpec& spec, int id) : screen_(&screen), s_(spec), id_(id) {
+Control::Control(Screen& screen, const ControlSpec& row, int id) : screen_(&screen), s_(row), id_(id) {
     if (!s_.parent.empty()) parent_ = screen.idOf(s_.parent);
 }
 

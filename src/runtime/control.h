@@ -17,7 +17,7 @@ class WebView;
 
 class Control {
 public:
-    Control(Screen& screen, const ControlSpec& spec, int id);
+    Control(Screen& screen, const ControlSpec& row, int id);
     ~Control();
     Control(Control&&) noexcept;
     Control& operator=(Control&&) = delete;
