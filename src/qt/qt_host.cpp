@@ -1,6 +1,11 @@
 #include "qt/qt_host.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <ctime>
 #include <QDateTime>
 #include <QImageReader>
 #include <QStandardPaths>
@@ -25,17 +30,38 @@ QtHost::QtHost() {
     clock_.start();
     rng_.reseed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
     QImageReader::setAllocationLimit(kPictureLimitMb);
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    // One wake for the whole scheduler, to the microsecond: Qt's own timers count whole
+    // milliseconds, and re-armed at every phase they land up to half of one off the tick.
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);  // the clock QElapsedTimer reads
+    clockBaseNs_ = static_cast<qint64>(t.tv_sec) * 1'000'000'000 + t.tv_nsec - clock_.nsecsElapsed();
+    wakeFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    wake_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+    connect(wake_, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t expirations = 0;
+        if (::read(wakeFd_, &expirations, sizeof expirations) > 0) tick();
+    });
 }
 
 QtHost::~QtHost() {
     for (auto& [screen, w] : windows_) delete w.data();
+    delete wake_;
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-// Nearest whole millisecond: together with the timer armed to the nearest
-// millisecond, a tick runs within half a millisecond either side of its instant.
+void QtHost::wakeAt(qint64 elapsedNs) {
+    itimerspec spec{};  // all zero: no wake
+    if (elapsedNs >= 0) {
+        const qint64 at = std::max<qint64>(clockBaseNs_ + elapsedNs, 1);
+        spec.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+        spec.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
+    }
+    timerfd_settime(wakeFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+// Nearest whole millisecond: the wake comes just after the tick's instant, and a
+// late one still counts as the instant it was meant for when it is less than half a
+// millisecond late.
 Millis QtHost::now() const { return (clock_.nsecsElapsed() + 500'000) / 1'000'000; }
 
 void QtHost::start(std::string_view first) {
@@ -49,19 +75,9 @@ void QtHost::tick() {
 }
 
 void QtHost::arm() {
-    if (!desk_ || desk_->ended()) {
-        timer_.stop();
-        return;
-    }
-    const auto due = desk_->nextDue();
-    if (!due) {
-        timer_.stop();
-        return;
-    }
-    // A wake a little early still runs the tick (now() rounds); one too early re-arms.
-    const qint64 waitNs = *due * 1'000'000 - clock_.nsecsElapsed();
-    const qint64 waitMs = waitNs <= 0 ? 0 : (waitNs + 500'000) / 1'000'000;
-    timer_.start(static_cast<int>(std::min<qint64>(waitMs, 24LL * 3600 * 1000)));
+    const auto due = desk_ && !desk_->ended() ? desk_->nextDue() : std::nullopt;
+    // At the instant itself (a past one wakes at once).
+    wakeAt(due ? *due * 1'000'000 : -1);
 }
 
 void QtHost::refresh() {
@@ -154,7 +170,7 @@ void QtHost::beginWindowMove(Screen& screen) {
 }
 
 void QtHost::quit() {
-    timer_.stop();
+    wakeAt(-1);
     for (auto& [screen, w] : windows_)
         if (w) w->hide();
     QCoreApplication::exit(0);

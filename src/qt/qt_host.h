@@ -16,6 +16,8 @@
 #include "runtime/host.h"
 #include "runtime/random.h"
 
+class QSocketNotifier;
+
 namespace vl {
 
 namespace qt {
@@ -81,7 +83,10 @@ private:
 
     Desktop* desk_ = nullptr;
     QElapsedTimer clock_;
-    QTimer timer_;
+    void wakeAt(qint64 elapsedNs);  // on clock_; negative: never
+    int wakeFd_ = -1;               // timerfd of the one scheduler wake
+    QSocketNotifier* wake_ = nullptr;
+    qint64 clockBaseNs_ = 0;        // clock_'s start on CLOCK_MONOTONIC
     SeededRandom rng_;
     std::unordered_map<const Screen*, QPointer<qt::ScreenWindow>> windows_;
     std::unordered_map<std::string, QImage> pictures_;  // null images remember failures
