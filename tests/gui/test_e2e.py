@@ -212,6 +212,24 @@ class Walk(unittest.TestCase):
         levels = self.go(self.go(menu, "main", "start", "gemenu"), "gemenu", "battle", "rpmap")
         self.go(levels, "rpmap", "close", "main")
 
+    def test_level_5_won_by_35_clicks_rolls_the_credits_a_second_after_the_map(self):
+        # Level 5 has 350 hit points and an attack of 10: thirty-five clicks within its ten
+        # seconds win it, the map shows 5 levels cleared and gives way to the credits 1 s later.
+        menu = self.to_menu()
+        levels = self.go(self.go(menu, "main", "start", "gemenu"), "gemenu", "battle", "rpmap")
+        battle = self.go(levels, "rpmap", "lev5", "rpgtyp")
+        self.x._run("xdotool", "mousemove", *map(str, centre(battle, AT["rpgtyp"]["typ"])))
+        for _ in range(35):
+            self.x._run("xdotool", "click", "1")
+            time.sleep(0.03)
+        self.expect("rpmap")
+        back = time.monotonic()
+        credits = self.x.wait_for(
+            lambda: next((w for w in self.x.windows() if w.geometry[:2] == GEOMETRY["ending"][:2]), None), 5, 0.01)
+        self.assertIsNotNone(credits, "no credits after level 5: %s" % self.x.windows())
+        took = time.monotonic() - back
+        self.assertLess(abs(took - 1), SLACK, "the credits came %.2f s after the map" % took)
+
     def test_training_typed_to_10000_leads_to_the_mode_select_info_drags(self):
         # Training drags and its close box returns; typed to 10000 it leads to the mode select.
         # The information screen drags and "NO!" returns to the menu.
