@@ -53,12 +53,12 @@ public:
     using QApplication::QApplication;
     std::function<void(const std::string&)> shown;
     std::function<void(vl::qt::ScreenWindow&)> repainted;
-    std::function<void()> handled;  // after every timer event (the host's clock among them)
+    std::function<void()> handled;  // after every timer or socket event (the host's wake among them)
 
     bool notify(QObject* o, QEvent* e) override {
         const auto type = e->type();
         const bool r = QApplication::notify(o, e);
-        if (type == QEvent::Timer && handled) handled();
+        if ((type == QEvent::Timer || type == QEvent::SockAct) && handled) handled();
         if (type == QEvent::Show || type == QEvent::UpdateRequest)
             if (auto* w = qobject_cast<vl::qt::ScreenWindow*>(o)) {
                 if (type == QEvent::Show && shown) shown(w->screen().name());
