@@ -366,8 +366,8 @@ def svg_histogram(poll, lane, path):
 
 
 # --- the page -------------------------------------------------------------------
-def fmt(v, spec="%.2f"):
-    return "—" if v is None else spec % v
+def fmt(v, pattern="%.2f"):
+    return "—" if v is None else pattern % v
 
 
 def verdict(ok):
