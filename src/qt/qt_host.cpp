@@ -50,13 +50,13 @@ QtHost::~QtHost() {
 }
 
 void QtHost::wakeAt(qint64 elapsedNs) {
-    itimerspec spec{};  // all zero: no wake
+    itimerspec when{};  // all zero: no wake
     if (elapsedNs >= 0) {
         const qint64 at = std::max<qint64>(clockBaseNs_ + elapsedNs, 1);
-        spec.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
-        spec.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
+        when.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+        when.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
     }
-    timerfd_settime(wakeFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(wakeFd_, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 // Nearest whole millisecond: the wake comes just after the tick's instant, and a
