@@ -15,7 +15,6 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xsession  # noqa: E402
 from xsession import XSession  # noqa: E402
 from test_e2e import AT, GEOMETRY, centre  # noqa: E402
 
@@ -26,20 +25,7 @@ class BigScreen(XSession):
     """An XSession on a desktop of the given size."""
 
     def __init__(self, bindir, size, **kw):
-        self.size = size
-        super().__init__(bindir, **kw)
-
-    def _start_xvfb(self):
-        real = xsession.subprocess.Popen
-
-        def popen(args, **kw):
-            return real([a if a != "800x600x24" else self.size + "x24" for a in args], **kw)
-
-        xsession.subprocess.Popen = popen
-        try:
-            return super()._start_xvfb()
-        finally:
-            xsession.subprocess.Popen = real
+        super().__init__(bindir, size=size, **kw)
 
 
 def expect(x, geometry, timeout=5):

@@ -28,7 +28,8 @@ class Window:
 
 
 class XSession:
-    def __init__(self, bindir, window_manager=None):
+    def __init__(self, bindir, window_manager=None, size="800x600"):
+        self.size = size
         self.tmp = tempfile.mkdtemp(prefix="vorlane2-gui-")
         self.progdir = os.path.join(self.tmp, "bin")
         os.mkdir(self.progdir)
@@ -54,9 +55,21 @@ class XSession:
             raise RuntimeError(command + " did not start")
 
     def _start_xvfb(self):
+        # A server on a display another suite has just let go of can lose its socket to
+        # the old server's clean-up; one a client cannot reach is replaced by a fresh one.
+        for _ in range(3):
+            display = self._spawn_xvfb()
+            if self.wait_for(lambda: subprocess.run(["xdpyinfo", "-display", display], capture_output=True,
+                                                    timeout=10).returncode == 0, 10):
+                return display
+            self.xvfb.kill()
+            self.xvfb.wait()
+        raise RuntimeError("no reachable Xvfb")
+
+    def _spawn_xvfb(self):
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""
