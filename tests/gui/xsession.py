@@ -7,6 +7,7 @@ and what a player sees (windows of the program, pixels, screenshots).
 Every wait polls the X server with a timeout.
 """
 import os
+import random
 import shutil
 import subprocess
 import tempfile
@@ -55,33 +56,41 @@ class XSession:
             raise RuntimeError(command + " did not start")
 
     def _start_xvfb(self):
-        # A server on a display another suite has just let go of can lose its socket to
-        # the old server's clean-up; one a client cannot reach is replaced by a fresh one.
-        for _ in range(3):
-            display = self._spawn_xvfb()
-            if self.wait_for(lambda: subprocess.run(["xdpyinfo", "-display", display], capture_output=True,
-                                                    timeout=10).returncode == 0, 10):
+        # Each session takes a display number of its own, picked at random from a wide range:
+        # a server that took a number another suite had just let go of could lose its socket
+        # to the old server's clean-up. A number in use makes that server exit; try another.
+        for _ in range(20):
+            number = random.randrange(100, 30000)
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            display = self._spawn_xvfb(number)
+            if display and self.wait_for(lambda: subprocess.run(["xdpyinfo", "-display", display],
+                                                                capture_output=True, timeout=10).returncode == 0, 10):
                 return display
-            self.xvfb.kill()
+            if self.xvfb.poll() is None:
+                self.xvfb.kill()
             self.xvfb.wait()
         raise RuntimeError("no reachable Xvfb")
 
-    def _spawn_xvfb(self):
+    def _spawn_xvfb(self, number):
+        """The display once the server is ready for clients, or None if it exited."""
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp"],
+            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""
         deadline = time.monotonic() + 20
-        while not data.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise RuntimeError("Xvfb did not start")
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb exited at start")
-            data += chunk
-        os.close(r)
+        try:
+            while not data.endswith(b"\n"):
+                if time.monotonic() > deadline:
+                    raise RuntimeError("Xvfb did not start")
+                chunk = os.read(r, 16)
+                if not chunk:
+                    return None
+                data += chunk
+        finally:
+            os.close(r)
         return ":" + data.decode().strip()
 
     # --- the program ------------------------------------------------------
