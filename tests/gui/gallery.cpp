@@ -8,10 +8,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "qt/qt_host.h"
 #include "qt/screen_window.h"
-#include "runtime/desktop.h"
-#include "shell/registry.h"
+#include "real_game.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -23,20 +21,16 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
-    vl::QtHost host;
-    vl::Desktop desk(host, host.now());
-    host.attach(desk);
-    vl::addAllScreens(desk);
+    RealGame game;
+    vl::QtHost& host = game.host;
+    vl::Desktop& desk = game.desk;
     for (int i = 2; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const QString name = arg.section(':', 0, 0);
         const int ms = arg.contains(':') ? arg.section(':', 1, 1).toInt() : 300;
         if (!desk.find(name.toStdString())) continue;
         // The title menu loads the shared background the others show.
-        if (name != "main" && desk.sharedPicture.empty()) {
-            const std::string path = host.programDir() + "/fback.jpg";
-            if (host.loadPicture(path)) desk.sharedPicture = path;
-        }
+        if (name != "main" && desk.sharedPicture.empty()) game.loadBackground();
         host.dispatch([&] { desk.open(name.toStdString()); });
         if (const QString shown = arg.section(':', 2, 2); !shown.isEmpty())
             host.dispatch([&] { desk.screen(name.toStdString())[shown.toStdString()].setVisible(true); });

@@ -5,13 +5,10 @@
 #include <QDir>
 #include <cstdio>
 
-#include "qt/qt_host.h"
 #include "qt/screen_window.h"
-#include "runtime/desktop.h"
-#include "shell/registry.h"
+#include "real_game.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 3) {
@@ -21,12 +18,10 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
-    vl::QtHost host;
-    vl::Desktop desk(host, host.now());
-    host.attach(desk);
-    vl::addAllScreens(desk);
-    const std::string background = host.programDir() + "/fback.jpg";
-    if (host.loadPicture(background)) desk.sharedPicture = background;
+    RealGame game;
+    vl::QtHost& host = game.host;
+    vl::Desktop& desk = game.desk;
+    game.loadBackground();
     host.dispatch([&] { desk.open("info"); });
     vl::Screen& info = desk.screen("info");
     for (int i = 2; i < argc; ++i) {
