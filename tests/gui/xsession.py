@@ -95,9 +95,28 @@ class XSession:
 
     # --- the program ------------------------------------------------------
     def start(self):
-        self.log = open(os.path.join(self.tmp, "program.log"), "w")
-        self.proc = subprocess.Popen([os.path.join(self.progdir, "vorlane2")], cwd=self.tmp, env=self.env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+        # On a loaded machine a fresh Xvfb that answered once has been seen to turn clients
+        # away a moment later; a program that could not reach its display gets a new server.
+        for attempt in range(3):
+            self.log = open(os.path.join(self.tmp, "program.log"), "w")
+            self.proc = subprocess.Popen([os.path.join(self.progdir, "vorlane2")], cwd=self.tmp, env=self.env,
+                                         stdout=self.log, stderr=subprocess.STDOUT)
+            if self.wm is not None or attempt == 2 or not self._lost_display():
+                return
+            self.xvfb.terminate()
+            self.xvfb.wait()
+            self.display = self._start_xvfb()
+            self.env["DISPLAY"] = self.display
+
+    def _lost_display(self):
+        """True when the program ended at once because it could not reach the display."""
+        try:
+            self.proc.wait(timeout=0.6)
+        except subprocess.TimeoutExpired:
+            return False
+        self.log.close()
+        with open(os.path.join(self.tmp, "program.log"), errors="replace") as f:
+            return "could not connect to display" in f.read()
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
