@@ -1,12 +1,28 @@
 // vorlane2: opens the logo and runs until the title menu's close box or the credits' END.
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "qt/fonts.h"
 #include "qt/qt_host.h"
+#include "shell/options.h"
 #include "shell/registry.h"
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so they work without a display.
+    const std::string program = argc > 0 ? argv[0] : "vorlane2";
+    const vl::options::Options opts = vl::options::parse(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    if (!opts.error.empty()) {
+        std::fprintf(stderr, "vorlane2: %s\nTry '%s --help'.\n", opts.error.c_str(), program.c_str());
+        return 2;
+    }
+    if (opts.help || opts.version) {
+        std::fputs((opts.help ? vl::options::usage(program) : vl::options::versionText()).c_str(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("vorlane2");
     QApplication::setWindowIcon(QIcon(":/pictures/icon"));

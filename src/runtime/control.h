@@ -54,6 +54,7 @@ public:
     const Font& font() const { return s_.font; }
     const std::string& toolTip() const { return s_.tip; }
     int lineWidth() const { return s_.lineWidth; }
+    bool closes() const { return s_.closes; }
 
     bool visible() const { return s_.visible; }
     void setVisible(bool v);

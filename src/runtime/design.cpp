@@ -48,7 +48,7 @@ ControlSpec titleStrip(std::string name, int left) {
 }
 
 ControlSpec closeBox(std::string name, int left, int top) {
-    return label(std::move(name)).at(left, top, 135, 135).framed().clear();
+    return label(std::move(name)).at(left, top, 135, 135).framed().clear().closer();
 }
 
 }  // namespace vl

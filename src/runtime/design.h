@@ -36,6 +36,7 @@ struct ControlSpec {
     std::string picture;  // name of a built-in picture
     int lineWidth = 1;    // pixels
     int interval = 0;     // timers, ms
+    bool closes = false;  // its click is what a close request from the window system does
 
     // Fluent setters so a table row reads like the design it copies.
     ControlSpec& at(int l, int t, int w, int h) { left = l, top = t, width = w, height = h; return *this; }
@@ -57,6 +58,7 @@ struct ControlSpec {
     ControlSpec& hidden() { visible = false; return *this; }
     ControlSpec& disabled() { enabled = false; return *this; }
     ControlSpec& pic(std::string p) { picture = std::move(p); return *this; }
+    ControlSpec& closer() { closes = true; return *this; }
 };
 
 // Row makers, one per control kind.

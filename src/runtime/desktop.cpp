@@ -199,6 +199,19 @@ void Desktop::focusTextBox(Screen& s, Control& box) {
     if (top() == &s && box.kind() == Kind::TextBox) s.focus_ = box.id();
 }
 
+bool Desktop::closeRequest(Screen& s) {
+    if (top() != &s) return false;
+    for (Control& c : s.controls_) {
+        if (!c.closes()) continue;
+        const auto& h = s.handlersOf(c).click;
+        if (!h) return false;
+        pressScreen_ = nullptr, pressed_ = -1;  // a press under way ends with the screen
+        run(h);
+        return true;
+    }
+    return false;
+}
+
 void Desktop::mouseDown(Screen& s, int x, int y, int button, bool) {
     if (top() != &s) return;
     Control* c = hitTest(s, x, y);
@@ -220,8 +233,14 @@ void Desktop::mouseUp(Screen& s, int x, int y, int button, bool) {
 
 void Desktop::mouseMove(Screen& s, int x, int y, int buttons, bool shift) {
     if (top() != &s) return;
-    // While the left button is held the pressed control keeps the mouse.
-    Control* c = (buttons & 1) && pressScreen_ == &s && pressed_ >= 0 ? &s.control(pressed_) : hitTest(s, x, y);
+    // While the left button is held the pressed control keeps the mouse; a press on
+    // nothing (or on another window) gives it to no control, so a drag from the
+    // background never turns into a window move on the way.
+    Control* c = nullptr;
+    if (!(buttons & 1))
+        c = hitTest(s, x, y);
+    else if (pressScreen_ == &s && pressed_ >= 0)
+        c = &s.control(pressed_);
     if (!c || !c->enabled() || !c->shown() || !isPointable(c->kind())) return;
     const auto& h = s.handlersOf(*c).mouseMove;
     if (!h) return;

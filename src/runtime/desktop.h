@@ -64,6 +64,11 @@ public:
     Control* hitTest(Screen& s, int x, int y);
     // The host's text box took the keyboard (a click into it).
     void focusTextBox(Screen& s, Control& box);
+    // The window system asks to close a screen's window (Alt+F4, a task switcher, a
+    // panel): it runs the click of the screen's close box (the credits: "END"), with
+    // the same rules as a click. A screen under another one, or one without such a
+    // control (it ends by itself), ignores it. True when a handler ran.
+    bool closeRequest(Screen& s);
 
     // Operations handlers use through their screens. Inside a handler, open()
     // and end() are its last step: the rest of the handler does not run.
