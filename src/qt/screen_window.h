@@ -54,10 +54,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void paintLabel(QPainter& p, const Control& c);
-    void paintImage(QPainter& p, const Control& c);
-    void paintLine(QPainter& p, const Control& c);
-    void paintPictureBox(QPainter& p, const Control& c);
     void buildLineEdits();
     int controlOfEdit(QObject* o) const;
 
