@@ -5,6 +5,7 @@ Usage: test_keyboard.py BINDIR
 Set VL_GUI_SHOTS to a folder to keep screenshots of what the test saw.
 """
 import os
+import re
 import sys
 import unittest
 
@@ -26,6 +27,7 @@ INFO = (153, 83, 500, 215)
 INFO_WEB = (153, 83, 500, 526)
 CREDITS_WHOLE = (68, 17, 686, 580)
 START_GAME = (600, 1680, 2295, 375)  # twips in the title menu
+HOME_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "qt", "web", "home.html")
 
 
 def changed_box(before, after, width):
@@ -146,6 +148,19 @@ class Keyboard(unittest.TestCase):
         self.shot("ending-marked")
         self.press("Return")
         self.assertEqual(self.x.wait_exit(5), 0, "END by keys did not end the game")
+
+
+class HomePage(unittest.TestCase):
+    def test_the_home_page_names_the_keys_played_here(self):
+        # The keys section of the game's home page tells the player the keys this suite plays by.
+        with open(HOME_PAGE, encoding="utf-8") as f:
+            page = f.read()
+        section = re.search(r'<section id="keys">(.*?)</section>', page, re.S)
+        self.assertIsNotNone(section, "no keys section")
+        keys = re.findall(r"<kbd>(.*?)</kbd>", section.group(1))
+        for key in ("↑", "↓", "←", "→", "Tab", "Shift+Tab", "Enter", "Space", "Esc"):
+            self.assertIn(key, keys)
+        self.assertRegex(section.group(1), r"バトルでは <kbd>Space</kbd> が <b>HP UP</b>")
 
 
 if __name__ == "__main__":
