@@ -286,6 +286,25 @@ TEST(Navigation, OnlyControlsAPlayerCouldClickAreStops) {
     EXPECT_EQ(clicked, Strings{"right"});
 }
 
+TEST(Navigation, AClickByNameTakesTheSameRulesAsTheMouse) {
+    // What a screen reader's press does: the top screen only, a control in reach, the close box too.
+    Harness h;
+    h.start("main");
+    h.click("main", "Label5");  // the credits over the menu
+    EXPECT_FALSE(h.desk.click(h.screen("main"), h.c("main", "Label3")));
+    EXPECT_FALSE(h.desk.click(h.screen("ending"), h.c("ending", "Label11")));  // below the window's edge
+    EXPECT_EQ(h.openNames(), (Strings{"main", "ending"}));
+    h.advance(13900);
+    EXPECT_TRUE(h.desk.click(h.screen("ending"), h.c("ending", "Label11")));
+    EXPECT_TRUE(h.desk.ended());
+
+    Harness g;
+    g.start("gemenu");
+    EXPECT_FALSE(g.desk.click(g.screen("gemenu"), g.c("gemenu", "Label7")));  // a caption with no click
+    EXPECT_TRUE(g.desk.click(g.screen("gemenu"), g.c("gemenu", "Label4")));   // the close box
+    EXPECT_EQ(g.openNames(), Strings{"main"});
+}
+
 TEST(Navigation, MovingTheMarkRepaintsWhereItWasAndWhereItGoes) {
     Harness h;
     h.start("main");
