@@ -102,8 +102,8 @@ class Keyboard(unittest.TestCase):
         # Each entry of the menu in turn, each game and back; the credits' END by keys.
         self.open_menu()
         roads = [
-            [("Down Down Return", TRAINING)],
-            [("Down Down Down Down Return", SCORES)],
+            [("Down Down space", TRAINING)],  # Space and the keypad's Enter click as Return does
+            [("Down Down Down Down KP_Enter", SCORES)],
             [("Down Return", MODES), ("Down Down Down Return", SPRINT)],
             [("Tab Return", MODES), ("Tab Tab Return", LANES)],
         ]
