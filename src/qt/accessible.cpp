@@ -84,7 +84,11 @@ public:
         return QRect(window_->mapToGlobal(r.topLeft()), r.size());
     }
 
-    QAccessible::Role role() const override { return button() ? QAccessible::Button : QAccessible::StaticText; }
+    // The letter to type is text even where it takes clicks (the battle's): it is read, not pressed.
+    bool letter() const { return control() && isLetterToType(*control()); }
+    QAccessible::Role role() const override {
+        return button() && !letter() ? QAccessible::Button : QAccessible::StaticText;
+    }
 
     QAccessible::State state() const override {
         QAccessible::State st;
@@ -100,13 +104,13 @@ public:
         st.focusable = button() && s.clickable(*c);
         const QAccessibleInterface* up = parent();
         st.focused = up && up->focusChild() == this;
-        st.readOnly = !button();
+        st.readOnly = role() == QAccessible::StaticText;
         return st;
     }
 
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::ActionInterface && button()) return static_cast<QAccessibleActionInterface*>(this);
-        if (t == QAccessible::TextInterface && !button()) return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::TextInterface && (!button() || letter())) return static_cast<QAccessibleTextInterface*>(this);
         return nullptr;
     }
 
