@@ -5,6 +5,7 @@
 
 #include "modes/letters.h"
 #include "runtime/desktop.h"
+#include "runtime/key_codes.h"
 #include "shell/registry.h"
 
 namespace vl {
@@ -122,6 +123,11 @@ public:
         onTimer("Timer3", [this] { letters::refresh((*this)["typ"], letters::alphabet, pick); });
 
         onKeyDown([this](int code, bool) {
+            // Space, a key no letter uses, casts the spell as a click on it would.
+            if (code == key::space) {
+                if ((*this)["hpup"].enabled()) castSpell();
+                return;
+            }
             if (!letters::strikes((*this)["typ"], letters::alphabet, code)) return;
             pick = letters::draw(desktop(), 26);
             hitEnemy();
@@ -130,20 +136,7 @@ public:
         // Clicking the letter hits like a strike but keeps the same letter.
         onClick("typ", [this] { hitEnemy(); });
 
-        // The spell, once a battle. Its cap holds once the hit points reach the
-        // maximum, so it adds 50 and never takes them past 200.
-        onClick("hpup", [this] {
-            Control& hp = (*this)["hp"];
-            Control& bar = (*this)["Line10"];
-            showNumber(hp, labelValue(hp) + 50);
-            bar.setX2(bar.x2() + 500);
-            const Control& shp = (*this)["shp"];
-            if (labelValue(hp) >= labelValue(shp)) {
-                hp.setCaption(shp.caption());
-                bar.setX2(kBarFull);
-            }
-            (*this)["hpup"].setEnabled(false);
-        });
+        onClick("hpup", [this] { castSpell(); });
 
         onClick("Label2", [this] {
             close();
@@ -152,6 +145,21 @@ public:
     }
 
 private:
+    // The spell, once a battle. Its cap holds once the hit points reach the
+    // maximum, so it adds 50 and never takes them past 200.
+    void castSpell() {
+        Control& hp = (*this)["hp"];
+        Control& bar = (*this)["Line10"];
+        showNumber(hp, labelValue(hp) + 50);
+        bar.setX2(bar.x2() + 500);
+        const Control& shp = (*this)["shp"];
+        if (labelValue(hp) >= labelValue(shp)) {
+            hp.setCaption(shp.caption());
+            bar.setX2(kBarFull);
+        }
+        (*this)["hpup"].setEnabled(false);
+    }
+
     void hitEnemy() {
         Control& ehp = (*this)["ehp"];
         showNumber(ehp, labelValue(ehp) - attack);

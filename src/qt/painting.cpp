@@ -164,6 +164,30 @@ void ScreenPainter::pictureBox(const Control& box) {
     sunkenFrame(p, r.toRect());
 }
 
-void paintScreen(QPainter& p, QtHost& host, const Screen& screen) { ScreenPainter(p, host, screen).all(); }
+// The keyboard mark: a thin dotted rectangle just outside the marked control, as
+// classic desktops mark focus; black and white dots, so it shows on any picture.
+void paintMark(QPainter& p, const Screen& s) {
+    if (!s.isOpen() || s.mark() < 0) return;
+    const Control& c = s.control(s.mark());
+    if (!c.shown()) return;
+    const QRect r = toPixels(c.bounds()).toAlignedRect().adjusted(-2, -2, 1, 1);
+    QPen pen(Qt::black, 1);
+    pen.setDashPattern({1, 1});
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen);
+    p.drawRect(r);
+    pen.setColor(Qt::white);
+    pen.setDashOffset(1);
+    p.setPen(pen);
+    p.drawRect(r);
+    p.restore();
+}
+
+void paintScreen(QPainter& p, QtHost& host, const Screen& screen) {
+    ScreenPainter(p, host, screen).all();
+    paintMark(p, screen);
+}
 
 }  // namespace vl::qt

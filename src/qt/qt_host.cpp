@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTime>
 
+#include "qt/accessible.h"
 #include "qt/screen_window.h"
 #include "qt/web_client.h"
 
@@ -27,6 +28,7 @@ constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot
 
 QtHost::QtHost() {
     initPictures();
+    qt::installAccessibility(*this);
     clock_.start();
     rng_.reseed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
     QImageReader::setAllocationLimit(kPictureLimitMb);
@@ -83,7 +85,10 @@ void QtHost::arm() {
 void QtHost::refresh() {
     if (!desk_ || desk_->ended()) return;
     for (Screen* s : desk_->openScreens())
-        if (qt::ScreenWindow* w = windowOf(*s)) w->apply(s->takeDamage());
+        if (qt::ScreenWindow* w = windowOf(*s)) {
+            w->apply(s->takeDamage());
+            qt::updateAccessibility(*w);
+        }
     arm();
 }
 

@@ -214,11 +214,27 @@ void ScreenWindow::beginMove() {
 void ScreenWindow::keyPressEvent(QKeyEvent* e) {
     const int code = keyCodeOf(*e);
     if (code == 0) return;
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
     host_->dispatch([&] { host_->desktop().keyDown(code, shift); });
+    // Qt's focus goes where the core put the keys: a marked text box, or the window.
+    if (!screen_->isOpen()) return;
+    const Control* box = screen_->focus();
+    QLineEdit* edit = box ? lineEdit(box->id()) : nullptr;
+    if (edit && !edit->hasFocus())
+        edit->setFocus(Qt::TabFocusReason);
+    else if (!edit && focusWidget() && focusWidget() != this && controlOfEdit(focusWidget()) >= 0)
+        setFocus(Qt::TabFocusReason);
 }
 
 bool ScreenWindow::event(QEvent* e) {
+    // Tab moves the core's mark, not Qt's focus chain.
+    if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+            keyPressEvent(ke);
+            return true;
+        }
+    }
     if (e->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(e);
         Desktop& desk = host_->desktop();
@@ -240,6 +256,10 @@ bool ScreenWindow::eventFilter(QObject* watched, QEvent* e) {
         host_->dispatch([&] { host_->desktop().focusTextBox(*screen_, screen_->control(id)); });
     } else if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {  // leaves the box: the core's Tab
+            keyPressEvent(ke);
+            return true;
+        }
         const int ch = charCodeOf(*ke);
         if (ch == 0) return false;
         // The screen's KeyPress sees the character first and may swallow or change it.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "key_codes.h"
+
 namespace vl {
 
 namespace {
@@ -181,8 +183,22 @@ Control* Desktop::hitTest(Screen& s, int x, int y) {
 
 void Desktop::keyDown(int keyCode, bool shift) {
     Screen* s = top();
-    if (!s || s->focus_ >= 0 || !s->keyDown_) return;
-    run([&] { s->keyDown_(keyCode, shift); });
+    if (!s) return;
+    if (keyCode == key::escape) {
+        closeRequest(*s);
+        return;
+    }
+    if (!s->keyDown_) {
+        navigate(*s, keyCode, shift);
+        return;
+    }
+    if (s->focus_ < 0) run([&] { s->keyDown_(keyCode, shift); });
+}
+
+bool Desktop::click(Screen& s, Control& c) {
+    if (top() != &s || &c.screen() != &s || !s.clickable(c)) return false;
+    run(s.handlersOf(c).click);
+    return true;
 }
 
 int Desktop::keyPress(int ch) {
@@ -196,7 +212,9 @@ int Desktop::keyPress(int ch) {
 }
 
 void Desktop::focusTextBox(Screen& s, Control& box) {
-    if (top() == &s && box.kind() == Kind::TextBox) s.focus_ = box.id();
+    if (top() != &s || box.kind() != Kind::TextBox) return;
+    s.focus_ = box.id();
+    if (s.mark_ >= 0) s.setMark(box.id());  // a shown mark follows the keys into the box
 }
 
 bool Desktop::closeRequest(Screen& s) {

@@ -54,7 +54,13 @@ public:
     // Input. Only the top screen hears it; positions are twips in that screen's window.
     Screen* top() const { return open_.empty() ? nullptr : open_.back(); }
     const std::vector<Screen*>& openScreens() const { return open_; }  // bottom to top
+    // A key press. Escape is a close request on every screen. A screen with its own
+    // KeyDown (a game) gets every other key; elsewhere the keys move the mark and
+    // click it (navigation.h). While a text box has the keys only Tab leaves it.
     void keyDown(int keyCode, bool shift);
+    // Clicks a control as the player's click does, if it can take one now (the
+    // marked control's Return, a screen reader's press). True when a handler ran.
+    bool click(Screen& s, Control& c);
     // A character typed into the focused text box; returns what reaches the box (0: nothing).
     int keyPress(int ch);
     void mouseDown(Screen& s, int x, int y, int button, bool shift);
@@ -93,6 +99,7 @@ private:
     void run(F&& f);
     void settle();
     void doOpen(Screen& s);
+    void navigate(Screen& s, int keyCode, bool shift);  // navigation.cpp
 
     Host* host_;
     Millis now_;

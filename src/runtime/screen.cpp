@@ -36,6 +36,7 @@ void Screen::build() {
     height_ = design_.form.height;
     picture_.clear();
     focus_ = -1;
+    mark_ = -1;
     controls_.clear();
     controls_.reserve(design_.controls.size());
     for (int i = 0; i < static_cast<int>(design_.controls.size()); ++i)
@@ -48,6 +49,7 @@ void Screen::discard() {
     // The desktop keeps the old controls alive until the running handler returns.
     controls_.clear();
     focus_ = -1;
+    mark_ = -1;
 }
 
 void Screen::setHeight(int h) {
@@ -60,6 +62,32 @@ void Screen::setPicture(std::string_view path) {
     if (picture_ == path) return;
     picture_ = path;
     damage_.all = true;
+}
+
+bool Screen::hasClick(const Control& c) const {
+    return (c.kind() == Kind::Label || c.kind() == Kind::Image) && handlersOf(c).click != nullptr;
+}
+
+bool Screen::clickable(const Control& c) const {
+    return open_ && hasClick(c) && c.shown() && c.enabled() && inView(c.bounds());
+}
+
+bool Screen::inView(const Rect& r) const {
+    return !r.empty() && r.right() > 0 && r.bottom() > 0 && r.left < width() && r.top < height();
+}
+
+// The host draws the mark a little outside the control: repaint that much.
+void Screen::setMark(int id) {
+    if (id == mark_) return;
+    constexpr int margin = 4 * kTwipsPerPixel;
+    auto around = [&](int at) {
+        if (at < 0 || at >= static_cast<int>(controls_.size())) return;
+        const Rect r = control(at).bounds();
+        damage({r.left - margin, r.top - margin, r.width + 2 * margin, r.height + 2 * margin});
+    };
+    around(mark_);
+    mark_ = id;
+    around(mark_);
 }
 
 void Screen::close() { desktop_->close(*this); }

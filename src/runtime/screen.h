@@ -66,6 +66,16 @@ public:
     // Control that has the keyboard instead of the screen (a clicked picture box or a text box).
     Control* focus() { return focus_ < 0 ? nullptr : &control(focus_); }
 
+    // A label or image with a Click handler, whether or not it can take one now.
+    bool hasClick(const Control& c) const;
+    // Takes a click now: it has a handler, is shown and enabled, and some of it lies
+    // inside the window (a control below a growing window's edge is out of reach).
+    bool clickable(const Control& c) const;
+    bool inView(const Rect& r) const;
+    // The keyboard mark: the control Return clicks, or -1 until the first
+    // navigation key of this opening (until then nothing shows it).
+    int mark() const { return mark_; }
+
     // Operations a handler uses.
     void close();                     // Unload
     void open(std::string_view name);  // Show another screen: the handler's last step
@@ -98,6 +108,7 @@ private:
     };
     void build();
     void discard();
+    void setMark(int id);
     Handlers& handlersOf(std::string_view ctl);
     const Handlers& handlersOf(const Control& c) const { return handlers_[static_cast<std::size_t>(firstRow_[static_cast<std::size_t>(c.id())])]; }
 
@@ -115,6 +126,7 @@ private:
     std::string picture_;
     std::vector<Control> controls_;
     int focus_ = -1;
+    int mark_ = -1;
     int order_ = 0;  // opening sequence number, for the order of ticks due together
     Damage damage_;
 };

@@ -196,12 +196,25 @@ private:
             // The letter on show, if a label of the top screen shows a single capital.
             const std::vector<int> shown = shownLetters(top);
             code = shown.empty() ? 'A' + pick(26) : shown[static_cast<std::size_t>(pick(static_cast<int>(shown.size())))];
+        } else if (chance(0.8)) {
+            code = 'A' + pick(26);
         } else {
-            code = chance(0.8) ? 'A' + pick(26) : pick(256);
+            // Now and then the desktop's own keys: the mark's, Return, Space, Escape.
+            constexpr int navigation[] = {9, 13, 27, 32, 37, 38, 39, 40};
+            code = chance(0.2) ? navigation[pick(8)] : pick(256);
         }
         const bool shift = chance(0.2);
         trace("key " + std::to_string(code) + (shift ? " shift" : ""));
+        endingClick_ = isWayOutKey(top, code);
         input(top, [&] { desk_->keyDown(code, shift); }, "key");
+        endingClick_ = false;
+    }
+
+    // Escape is the close box (the credits': "END"); Return and Space click a mark on "END".
+    bool isWayOutKey(const Screen& s, int code) const {
+        if (&s != desk_->top()) return false;
+        if (code == 27) return s.name() == "main" || s.name() == "ending";
+        return (code == 13 || code == 32) && s.name() == "ending" && s.mark() >= 0 && s.control(s.mark()).caption() == "END";
     }
 
     // A click at the centre of a visible control of the top screen: entries, close boxes,

@@ -1,0 +1,144 @@
+"""The real program as a screen reader sees it: on a private session bus with the
+accessibility bus running, under a private Xvfb, read and driven through AT-SPI.
+
+Usage: dbus-run-session -- test_a11y.py BINDIR
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession  # noqa: E402
+
+BINDIR = None
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+MENU = (204, 183, 394, 250)
+ENTRIES = ["< START GAME >", "< TRANING >", "< INFOMATION >", "< YOUR SCORE >", "< CREDITS >"]
+pyatspi = None  # imported once the accessibility bus is up
+
+
+def pump(seconds):
+    """Runs the accessibility events' main loop for a while."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.01)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+class ScreenReader(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        global pyatspi
+        cls.bus = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+               "org.a11y.Bus.GetAddress"]
+        deadline = time.monotonic() + 10
+        while subprocess.run(ask, capture_output=True).returncode != 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("no accessibility bus")
+            time.sleep(0.1)
+        import pyatspi as module
+        pyatspi = module
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bus.terminate()
+        cls.bus.wait()
+
+    def setUp(self):
+        self.x = XSession(BINDIR)
+        self.x.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+
+    def tearDown(self):
+        self.x.close()
+
+    def window(self, name, timeout=10):
+        """The program's accessible window of that name, once it is there."""
+        def find():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "vorlane2":
+                    for i in range(app.childCount):
+                        w = app.getChildAtIndex(i)
+                        if w is not None and w.name == name:
+                            return w
+            return None
+        w = self.x.wait_for(find, timeout, step=0.1)
+        self.assertIsNotNone(w, "no accessible window " + name)
+        return w
+
+    def buttons(self, window):
+        return {b.name: b for b in walk(window) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+
+    def test_menu_entries_by_caption_and_a_press_opens_the_mode_select(self):
+        # The title menu's entries are buttons named by their captions; the mark is the focus.
+        self.x.start()
+        menu = self.window("main", timeout=20)
+        entries = self.buttons(menu)
+        for caption in ENTRIES:
+            self.assertIn(caption, entries)
+        self.assertEqual(entries["< START GAME >"].description, "ゲームモード選択画面に行く")
+        self.assertIn("- VORLANE 2 -", [t.name for t in walk(menu) if t.getRole() == pyatspi.ROLE_LABEL])
+        self.assertIsNotNone(self.x.wait_window(MENU))
+        self.x.key("Down")
+        start = entries["< START GAME >"]
+        self.assertTrue(self.x.wait_for(lambda: start.getState().contains(pyatspi.STATE_FOCUSED), 3),
+                        "the mark is not the focused object")
+
+        action = start.queryAction()
+        self.assertEqual(action.getName(0).lower(), "press")
+        action.doAction(0)
+        modes = self.window("gemenu")
+        self.assertIn("< ZEVORUVI TYPE >", self.buttons(modes))
+
+    def test_the_sprint_letters_changes_arrive_as_events(self):
+        # Strike the letter the screen reader reads; each new letter comes as an event.
+        self.x.start()
+        self.buttons(self.window("main", timeout=20))["< START GAME >"].queryAction().doAction(0)
+        self.buttons(self.window("gemenu"))["< ZEVORUVI TYPE >"].queryAction().doAction(0)
+        sprint = self.window("zevoruvi")
+        letter = self.x.wait_for(lambda: next((t for t in walk(sprint) if len(t.name) == 1 and t.name.isupper()), None),
+                                 5, step=0.1)
+        self.assertIsNotNone(letter, "no letter to type")
+
+        heard = []
+        def listen(event):
+            if event.source == letter:
+                heard.append((event.type, event.source.name))
+        pyatspi.Registry.registerEventListener(listen, "object:property-change:accessible-name",
+                                               "object:text-changed:insert")
+        pump(1.0)  # the program learns that someone listens
+        strikes = 0
+        for _ in range(5):
+            shown = letter.name
+            self.x.key(shown.lower())
+            strikes += 1
+            pump(0.3)
+        pyatspi.Registry.deregisterEventListener(listen, "object:property-change:accessible-name",
+                                                 "object:text-changed:insert")
+        names = [n for t, n in heard if t.startswith("object:property-change")]
+        inserts = [t for t, n in heard if t.startswith("object:text-changed:insert")]
+        # A new letter may equal the one before it (no event then), so not every strike shows.
+        self.assertGreaterEqual(len(names), 3, heard)
+        self.assertEqual(len(inserts), len(names), heard)
+        self.assertTrue(all(len(n) == 1 and n.isupper() for n in names), heard)
+        score = [t.name for t in walk(sprint) if t.name.isdigit()]
+        self.assertIn(str(50 * strikes), score)
+
+
+if __name__ == "__main__":
+    BINDIR = sys.argv.pop(1)
+    unittest.main()
