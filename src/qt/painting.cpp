@@ -149,6 +149,14 @@ CaptionLayout captionLayout(const Screen& screen, const Control& c) {
         else r.setRight(std::min(own.right() + extra, rightRoom));
     }
     out.place.font = fittedFont(out.place.font, text, r.size(), out.flags, out.place.lineSpacing);
+    // A glyph reaching deeper than the designed face's (a long tail on Q) rises
+    // just enough to show whole, as long as its top stays inside the label.
+    if (r.height() < 2 * out.place.lineSpacing) {
+        const QRectF ink = QFontMetricsF(out.place.font).tightBoundingRect(text);
+        const double below = out.place.baseline + ink.bottom() - (r.height() - 1);
+        const double above = out.place.baseline + ink.top();
+        if (below > 0 && above > 0) out.place.baseline -= std::min(below, above);
+    }
     return out;
 }
 

@@ -101,13 +101,13 @@ bool designRoom(const Control& c, const QString& text, const QRectF& box) {
     };
     const QRectF wrapped = m.boundingRect(QRectF(0, 0, box.width(), 1e6), Qt::TextWordWrap, text);
     const int lines = std::max(1, static_cast<int>(std::lround(wrapped.height() / m.lineSpacing())));
-    // Its line box fits, or for one line its baseline plus this text's own tail below
-    // the baseline in the substitute.
+    // Its line box fits, or for one line the ink of its glyphs (the substitute's,
+    // capitals as tall as the design's) fits.
     const vl::qt::Placement pl = vl::qt::placementFor(f);
-    const double tail = QFontMetricsF(pl.font).tightBoundingRect(text).bottom();
+    const QRectF glyphs = QFontMetricsF(pl.font).tightBoundingRect(text);
     // A pixel to spare: a glyph that ends exactly on the label's edge touches it uncut.
     const double h = box.height() - 1, w = box.width() - 1;
-    if (lines * pl.lineSpacing > h && (lines > 1 || pl.baseline + tail > h)) return false;
+    if (lines * pl.lineSpacing > h && (lines > 1 || glyphs.height() > h)) return false;
     for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
         if (width(word) > w) return false;
     return lines > 1 || width(text) <= w;
@@ -210,10 +210,9 @@ int main(int argc, char** argv) {
                     int n = 0;
                     for (int y = 0; y < diff.height(); ++y)
                         for (int x = 0; x < diff.width(); ++x) n += diff.pixelIndex(x, y);
-                    if (n > 0) {
-                        fault(3, name, c, t, QString("%1 pixels").arg(n));
-                        shown.save(out + "/left-" + QString::fromStdString(name + "-" + c.name()) + ".png");
-                    }
+                    if (n > 0) fault(3, name, c, t, QString("%1 pixels").arg(n));
+                    // What the server showed after the last, shortest caption.
+                    shown.save(out + "/shown-" + QString::fromStdString(name + "-" + c.name()) + ".png");
                 }
             }
             host.dispatch([&] {
