@@ -128,8 +128,6 @@ Placement placementFor(const Font& f) {
     return pl;
 }
 
-double designLineHeight(const Font& f) { return placementFor(f).lineSpacing; }
-
 QFont fittedFont(const QFont& font, const QString& text, const QSizeF& box, int flags, double lineSpacing) {
     if (text.isEmpty() || box.width() <= 0) return font;
     static QHash<QString, int> stretches;

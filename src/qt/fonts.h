@@ -17,6 +17,7 @@ QFont fontFor(const Font& f);
 // The substitute faces run wider than the designed ones: a caption that would
 // need more lines than its label shows, or a word wider than the label, is
 // drawn condensed (down to 70%) so it fits the label as it did in the design.
+// Lines stand lineSpacing apart, or the font's own spacing when it is 0.
 QFont fittedFont(const QFont& font, const QString& text, const QSizeF& box, int flags, double lineSpacing = 0);
 // A designed face's vertical metrics and average width, in ems; 0 where unknown.
 struct FaceMetrics {
@@ -34,9 +35,6 @@ struct Placement {
     double lineSpacing = 0;  // from one baseline to the next, pixels
 };
 Placement placementFor(const Font& f);
-// The designed face's line box (its ascent plus descent) at the font's size, pixels;
-// the substitute's where the design's is not known.
-double designLineHeight(const Font& f);
 
 // Default font of tooltips and text boxes.
 QFont defaultUiFont();

@@ -3,9 +3,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 #include <map>
 #include <vector>
-#include <cmath>
 
 #include "qt/fonts.h"
 #include "qt/qt_host.h"
@@ -144,9 +144,14 @@ CaptionLayout captionLayout(const Screen& screen, const Control& c) {
             if (b.left() >= own.right()) rightRoom = std::min(rightRoom, b.left());
         }
         const double extra = natural - r.width();
-        if (c.align() == Align::Center) r.adjust(-std::min(extra / 2, own.left() - leftRoom), 0, std::min(extra / 2, rightRoom - own.right()), 0);
-        else if (c.align() == Align::Right) r.setLeft(std::max(own.left() - extra, leftRoom));
-        else r.setRight(std::min(own.right() + extra, rightRoom));
+        if (c.align() == Align::Center) {
+            r.setLeft(own.left() - std::min(extra / 2, own.left() - leftRoom));
+            r.setRight(own.right() + std::min(extra / 2, rightRoom - own.right()));
+        } else if (c.align() == Align::Right) {
+            r.setLeft(std::max(own.left() - extra, leftRoom));
+        } else {
+            r.setRight(std::min(own.right() + extra, rightRoom));
+        }
     }
     out.place.font = fittedFont(out.place.font, text, r.size(), out.flags, out.place.lineSpacing);
     // A glyph reaching deeper than the designed face's (a long tail on Q) rises

@@ -79,7 +79,8 @@ QImage inkOf(const QImage& with, const QImage& without) {
     for (int y = 0; y < with.height(); ++y)
         for (int x = 0; x < with.width(); ++x) {
             const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             if (d > 60) ink.setPixel(x, y, 1);
         }
     return ink;
@@ -97,7 +98,8 @@ bool designRoom(const Control& c, const QString& text, const QRectF& box) {
     const QFontMetricsF m(sub);
     const vl::qt::FaceMetrics* d = vl::qt::designMetrics(f.family);
     auto width = [&](const QString& s) {
-        return d && d->avgWidth > 0 && QFontInfo(sub).fixedPitch() ? s.size() * size * d->avgWidth : m.horizontalAdvance(s);
+        return d && d->avgWidth > 0 && QFontInfo(sub).fixedPitch() ? s.size() * size * d->avgWidth
+                                                                   : m.horizontalAdvance(s);
     };
     const QRectF wrapped = m.boundingRect(QRectF(0, 0, box.width(), 1e6), Qt::TextWordWrap, text);
     const int lines = std::max(1, static_cast<int>(std::lround(wrapped.height() / m.lineSpacing())));
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
                         left |= x == inside.left(), right |= x == inside.right();
                         bottom |= y == inside.bottom();
                         if (c.border())
-                            frame |= x <= box.left() + 1 || x >= box.right() - 1 || y <= box.top() + 1 || y >= box.bottom() - 1;
+                            frame |= x <= box.left() + 1 || x >= box.right() - 1 || y <= box.top() + 1 ||
+                                     y >= box.bottom() - 1;
                     }
                 if (designRoom(c, t, QRectF(inside))) {
                     ++checked;
@@ -191,19 +194,22 @@ int main(int argc, char** argv) {
                     if (!sides.isEmpty() && !outside) fault(0, name, c, t, sides.join(','));
                 }
                 if (frame) fault(1, name, c, t, "touches the frame");
-                if (outside && (t.size() > 1 || onNeighbour)) fault(2, name, c, t, onNeighbour ? "onto a neighbour" : "outside the label");
+                if (outside && (t.size() > 1 || onNeighbour))
+                    fault(2, name, c, t, onNeighbour ? "onto a neighbour" : "outside the label");
             }
             // Longest caption first, then each shorter one: what the X server shows must be a fresh paint.
             if (texts.size() > 1) {
                 QStringList order = texts;
-                std::sort(order.begin(), order.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+                std::sort(order.begin(), order.end(),
+                          [](const QString& a, const QString& b) { return a.size() > b.size(); });
                 for (const QString& t : order) {
                     host.dispatch([&] { s.control(id).setCaption(t.toStdString()); });
                     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
                     // Only the part of the window on the screen can be read back.
                     const QRect onScreen = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) & w->screen()->geometry();
                     const QRect part = onScreen.translated(-w->mapToGlobal(QPoint(0, 0)));
-                    QImage shown = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(part);
+                    QImage shown =
+                        w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(part);
                     const QImage fresh = picture(w).copy(part);
                     if (shown.size() != fresh.size()) continue;
                     const QImage diff = inkOf(shown, fresh);

@@ -42,16 +42,30 @@ TEST(Placement, SubstitutesStandWhereTheDesignedFacesPutTheirGlyphs) {
 class Captions : public Screen {
 public:
     explicit Captions(Desktop& d)
-        : Screen(d, {{"captions", 1500, 1200, 6000, 3000, kBlack},
-                     {
-                         label("lane", "Q").at(150, 150, 735, 855).face(fonts::lucida, 48).foreColor(kWhite).centred().clear(),
-                         label("word", "CLEAR!!").at(1200, 150, 1500, 600).face(fonts::westminster, 36, 800)
-                             .foreColor(kWhite).centred().clear(),
-                         label("letter", "W").at(3000, 150, 150, 615).face(fonts::tempus, 27.75).foreColor(kWhite).clear(),
-                         label("beside", "").at(3210, 150, 600, 615).backColor(kBlack),
-                         label("answer", "OK!").at(150, 1500, 615, 375).face(fonts::tempus, 12).foreColor(kWhite).framed()
-                             .clear(),
-                     }}) {}
+        : Screen(d,
+                 {{"captions", 1500, 1200, 6000, 3000, kBlack},
+                  {
+                      label("lane", "Q")
+                          .at(150, 150, 735, 855)
+                          .face(fonts::lucida, 48)
+                          .foreColor(kWhite)
+                          .centred()
+                          .clear(),
+                      label("word", "CLEAR!!")
+                          .at(1200, 150, 1500, 600)
+                          .face(fonts::westminster, 36, 800)
+                          .foreColor(kWhite)
+                          .centred()
+                          .clear(),
+                      label("letter", "W").at(3000, 150, 150, 615).face(fonts::tempus, 27.75).foreColor(kWhite).clear(),
+                      label("beside", "").at(3210, 150, 600, 615).backColor(kBlack),
+                      label("answer", "OK!")
+                          .at(150, 1500, 615, 375)
+                          .face(fonts::tempus, 12)
+                          .foreColor(kWhite)
+                          .framed()
+                          .clear(),
+                  }}) {}
 };
 
 class CaptionTest : public ::testing::Test {
