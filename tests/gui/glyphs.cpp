@@ -61,6 +61,16 @@ QStringList captionsOf(const vl::Screen& s, const Control& c) {
                 QStringLiteral("A page whose title runs far longer than the status line has room for, on and on"),
                 QStringLiteral("https://www.example.com/a/very/long/address/of/a/page/without/a/title.html"),
                 QStringLiteral("OK")};
+    // Captions the handlers write: ranks, the stroke count in its quotes, the time
+    // of day, the battle levels.
+    if (s.name() == "zevoruvi" && n == "Label9")
+        return {QStringLiteral("POOR"), QStringLiteral("GOOD"), QStringLiteral("GREAT"), QStringLiteral("WONDERFUL")};
+    if (s.name() == "zevoruvi" && n == "Label8")
+        return {QStringLiteral(" \"0\"回 "), QStringLiteral(" \"149\"回 "), QStringLiteral(" \"888\"回 ")};
+    if (s.name() == "zevoruvi" && n == "Label4") return {QStringLiteral("00:00:00"), QStringLiteral("23:58:08")};
+    if (s.name() == "rpgtyp" && n == "Label4")
+        return {QStringLiteral("LEVEL1"), QStringLiteral("LEVEL2"), QStringLiteral("LEVEL3"), QStringLiteral("LEVEL4"),
+                QStringLiteral("BOSS?")};
     bool number = false;
     design.toLongLong(&number);
     if (number) {
