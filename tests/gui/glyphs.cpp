@@ -221,7 +221,10 @@ int main(int argc, char** argv) {
                     QImage shown =
                         w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(part);
                     const QImage fresh = picture(w).copy(part);
-                    if (shown.size() != fresh.size()) continue;
+                    if (shown.size() != fresh.size()) {
+                        fault(3, name, c, t, "the window could not be read back");
+                        continue;
+                    }
                     const QImage diff = inkOf(shown, fresh);
                     int n = 0;
                     for (int y = 0; y < diff.height(); ++y)
