@@ -156,8 +156,9 @@ CaptionLayout captionLayout(const Screen& screen, const Control& c) {
     out.place.font = fittedFont(out.place.font, text, r.size(), out.flags, out.place.lineSpacing);
     // A glyph reaching deeper than the designed face's (a long tail on Q) rises
     // just enough to show whole, as long as its top stays inside the label.
-    if (r.height() < 2 * out.place.lineSpacing) {
-        const QRectF ink = QFontMetricsF(out.place.font).tightBoundingRect(text);
+    const QFontMetricsF fm(out.place.font);
+    if (r.height() < 2 * out.place.lineSpacing && out.place.baseline + fm.descent() > r.height() - 1) {
+        const QRectF ink = fm.tightBoundingRect(text);
         const double below = out.place.baseline + ink.bottom() - (r.height() - 1);
         const double above = out.place.baseline + ink.top();
         if (below > 0 && above > 0) out.place.baseline -= std::min(below, above);
