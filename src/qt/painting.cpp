@@ -2,7 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "qt/fonts.h"
 #include "qt/qt_host.h"
@@ -73,28 +76,104 @@ int captionFlags(const Control& c) {
     return Qt::AlignTop | Qt::TextWordWrap | h;
 }
 
+constexpr double kFrameWidth = 1;
+
+// What a caption inked at the last paint, by screen and control.
+std::map<const Screen*, std::vector<QRect>>& inks() {
+    static std::map<const Screen*, std::vector<QRect>> m;
+    return m;
+}
+
+void rememberInk(const Screen& s, const Control& c, const QRect& r) {
+    auto& v = inks()[&s];
+    if (v.size() != s.controls().size()) v.assign(s.controls().size(), QRect());
+    v[static_cast<std::size_t>(c.id())] = r;
+}
+
+// Lines of text at the placement's baselines, wrapped at the rectangle's width.
+void drawCaption(QPainter& p, const QRectF& r, int flags, const QString& text, const Placement& pl) {
+    QString t = text;
+    t.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(t, pl.font, p.device());
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(opt);
+    const double ascent = QFontMetricsF(pl.font, p.device()).ascent();
+    double y = pl.baseline - ascent;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(r.width());
+        const double slack = r.width() - line.naturalTextWidth();
+        const double x = (flags & Qt::AlignHCenter) ? slack / 2 : (flags & Qt::AlignRight) ? slack : 0;
+        line.setPosition(QPointF(x, y));
+        y += pl.lineSpacing;
+    }
+    layout.endLayout();
+    layout.draw(&p, r.topLeft());
+}
+
 }  // namespace
 
-// The substitute faces run wider than the designed ones: a single word on a
-// transparent label (a logo letter) widens the label around it rather than lose
-// part of the letter; anything else is condensed to fit the label as it did in
-// the design.
-QRectF captionRect(const Control& c, QFont* fontOut) {
-    QRectF r = toPixels(c.bounds());
-    const QString text = QString::fromStdString(c.caption());
-    QFont font = fontFor(c.font());
-    const bool oneWord = !text.isEmpty() && !text.contains(' ') && !text.contains('\n');
-    const double natural = oneWord ? QFontMetricsF(font).horizontalAdvance(text) : 0;
-    if (oneWord && c.transparent() && natural > r.width()) {
-        const double extra = natural - r.width() + 1;
-        if (c.align() == Align::Center) r.adjust(-extra / 2, 0, extra / 2, 0);
-        else if (c.align() == Align::Right) r.adjust(-extra, 0, 0, 0);
-        else r.adjust(0, 0, extra, 0);
-    } else if (fontOut) {
-        font = fittedFont(font, text, r.size(), captionFlags(c));
+// The substitute faces may run wider than the designed ones. A single letter on
+// a transparent label (a logo letter) may widen the label around it rather than
+// lose a stroke, up to the nearest control beside it; anything else is
+// condensed to fit the label as it did in the design.
+CaptionLayout captionLayout(const Screen& screen, const Control& c) {
+    CaptionLayout out;
+    out.rect = toPixels(c.bounds());
+    out.flags = captionFlags(c);
+    out.place = placementFor(c.font());
+    if (c.border()) {
+        // Clear of the frame: its width and a pixel of air.
+        const double in = kFrameWidth + 1;
+        out.rect.adjust(in, in, -in, -in);
     }
-    if (fontOut) *fontOut = font;
-    return r;
+    const QString text = QString::fromStdString(c.caption());
+    if (text.isEmpty()) return out;
+    QRectF& r = out.rect;
+    const double natural = QFontMetricsF(out.place.font).horizontalAdvance(text);
+    if (text.size() == 1 && c.transparent() && natural > r.width()) {
+        // Room up to the nearest control on either side in the same rows.
+        const QRectF own = toPixels(c.bounds());
+        double leftRoom = own.left() - (natural - r.width()), rightRoom = own.right() + (natural - r.width());
+        for (const Control& o : screen.controls()) {
+            if (o.id() == c.id() || o.parentId() != c.parentId() || o.kind() == Kind::Timer) continue;
+            const QRectF b = toPixels(o.bounds());
+            if (b.intersects(own) || b.bottom() <= own.top() || b.top() >= own.bottom()) continue;
+            if (b.right() <= own.left()) leftRoom = std::max(leftRoom, b.right());
+            if (b.left() >= own.right()) rightRoom = std::min(rightRoom, b.left());
+        }
+        const double extra = natural - r.width();
+        if (c.align() == Align::Center) {
+            r.setLeft(own.left() - std::min(extra / 2, own.left() - leftRoom));
+            r.setRight(own.right() + std::min(extra / 2, rightRoom - own.right()));
+        } else if (c.align() == Align::Right) {
+            r.setLeft(std::max(own.left() - extra, leftRoom));
+        } else {
+            r.setRight(std::min(own.right() + extra, rightRoom));
+        }
+    }
+    out.place.font = fittedFont(out.place.font, text, r.size(), out.flags, out.place.lineSpacing);
+    // A glyph reaching deeper than the designed face's (a long tail on Q) rises
+    // just enough to show whole, as long as its top stays inside the label.
+    const QFontMetricsF fm(out.place.font);
+    if (r.height() < 2 * out.place.lineSpacing && out.place.baseline + fm.descent() > r.height() - 1) {
+        const QRectF ink = fm.tightBoundingRect(text);
+        const double below = out.place.baseline + ink.bottom() - (r.height() - 1);
+        const double above = out.place.baseline + ink.top();
+        if (below > 0 && above > 0) out.place.baseline -= std::min(below, above);
+    }
+    return out;
+}
+
+QRect captionArea(const Screen& screen, const Control& c) {
+    return captionLayout(screen, c).rect.toAlignedRect();
+}
+
+QRect lastInk(const Screen& screen, int controlId) {
+    auto it = inks().find(&screen);
+    if (it == inks().end() || controlId < 0 || controlId >= static_cast<int>(it->second.size())) return {};
+    return it->second[static_cast<std::size_t>(controlId)];
 }
 
 void ScreenPainter::label(const Control& c) {
@@ -102,22 +181,22 @@ void ScreenPainter::label(const Control& c) {
     p.save();
     if (!c.transparent()) p.fillRect(box, toColor(c.backColor()));
     if (!c.caption().empty()) {
-        QFont font;
-        const QRectF r = captionRect(c, &font);
-        const int flags = captionFlags(c);
+        const CaptionLayout cl = captionLayout(screen_, c);
         const QString text = QString::fromStdString(c.caption());
-        p.setClipRect(r, Qt::IntersectClip);
-        p.setFont(font);
+        p.setClipRect(cl.rect, Qt::IntersectClip);
+        rememberInk(screen_, c, cl.rect.toAlignedRect());
         if (c.enabled()) {
             p.setPen(toColor(c.foreColor()));
-            p.drawText(r, flags, text);
+            drawCaption(p, cl.rect, cl.flags, text, cl.place);
         } else {
             // Greyed the way the window system greys a disabled caption: embossed.
             p.setPen(kHighlight);
-            p.drawText(r.translated(1, 1), flags, text);
+            drawCaption(p, cl.rect.translated(1, 1), cl.flags, text, cl.place);
             p.setPen(kShadow);
-            p.drawText(r, flags, text);
+            drawCaption(p, cl.rect, cl.flags, text, cl.place);
         }
+    } else {
+        rememberInk(screen_, c, QRect());
     }
     p.restore();
     if (c.border()) sunkenFrame(p, box.toRect());

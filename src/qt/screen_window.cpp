@@ -89,11 +89,12 @@ void ScreenWindow::apply(const Damage& d) {
     } else {
         for (const Rect& r : d.rects) {
             QRect area = toPixelsOutward(r);
-            // A widened caption reaches past its label: repaint all of it.
+            // A caption may reach past its label: repaint what the old one inked
+            // and what the new one will.
             for (const Control& c : screen_->controls())
-                if (c.kind() == Kind::Label && !c.caption().empty()) {
-                    const QRect label = toPixelsOutward(c.bounds());
-                    if (label.intersects(area)) area |= captionRect(c, nullptr).toAlignedRect().adjusted(-1, -1, 1, 1);
+                if (c.kind() == Kind::Label && toPixelsOutward(c.bounds()).intersects(area)) {
+                    area |= lastInk(*screen_, c.id()).adjusted(-1, -1, 1, 1);
+                    if (!c.caption().empty()) area |= captionArea(*screen_, c).adjusted(-1, -1, 1, 1);
                 }
             update(area);
         }

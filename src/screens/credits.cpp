@@ -45,7 +45,7 @@ Design creditsDesign() {
             stroke("Line9", 7680, 5760, 7920, 5760).idx(1),
             text("Label10", about::author, 4200, 6120, 2175, 255, fonts::tempus, 12),
             text("Label12", std::string("e-mail(") + about::email + ")", 3120, 6480, 4335, 375, fonts::tempus, 15.75),
-            text("Label13", std::string("HP(") + about::homePage + ")", 2040, 6960, 6855, 375, fonts::tempus, 15.75),
+            text("Label13", std::string("HP(") + about::website + ")", 2040, 6960, 6855, 375, fonts::tempus, 15.75),
             text("Label11", "END", 5040, 7800, 1095, 495, fonts::tempus, 24).closer(),
             timer("Timer1", 100, true),  // the roll
         },

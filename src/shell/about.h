@@ -8,6 +8,8 @@ namespace vl::about {
 // itself; a scheme of our own would have to be registered before the application
 // object exists, long before the module is loaded.
 inline constexpr const char* homePage = "qrc:/vorlane2/home.html";
+// The home page as a person writes it down, for the credits.
+inline constexpr const char* website = "https://vorlane2.example/";
 inline constexpr const char* version = "2.0";
 inline constexpr const char* author = "The vorlane2 team";
 inline constexpr const char* email = "team@vorlane2.example";

@@ -74,7 +74,8 @@ TEST(Credits, TheTextsNameTheSitesTheAuthorAndTheHomePage) {
     EXPECT_EQ(h.caption("ending", "Label7"), "Debian (https://www.debian.org)");
     EXPECT_EQ(h.caption("ending", "Label10"), vl::about::author);
     EXPECT_EQ(h.caption("ending", "Label12"), std::string("e-mail(") + vl::about::email + ")");
-    EXPECT_EQ(h.caption("ending", "Label13"), std::string("HP(") + vl::about::homePage + ")");
+    // An address a person can type, not the program's built-in page.
+    EXPECT_EQ(h.caption("ending", "Label13"), "HP(https://vorlane2.example/)");
     EXPECT_EQ(h.caption("ending", "Label1"), "THANK YOU PLAYING THIS SOFT ");
     EXPECT_EQ(h.caption("ending", "Label2"), "- THIS SOFT CREATED BY - ");
 }
