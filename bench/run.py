@@ -29,7 +29,7 @@ RUNS_GAMEOVER = 3     # about 20 s each
 RUNS_BATTLE = 3       # about 10 s each
 RUNS_LATENCY = 2      # 40 s each
 RUNS_START = 10
-RUNS_MEMORY = 3
+RUNS_MEMORY = 5
 CPU_SECONDS = 15
 
 # Windows and controls in desktop pixels (15 twips a pixel), as the GUI tests use them.
@@ -239,6 +239,68 @@ def descendants(pid):
     return out
 
 
+def pss_kb(pid):
+    """Proportional set size: each shared page split among the processes that map it."""
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def process_name(pid):
+    """The command's name, and the engine's process type where it gives one."""
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            name = f.read().strip()
+        with open("/proc/%d/cmdline" % pid) as f:
+            kind = next((a.split("=", 1)[1] for a in f.read().split("\0") if a.startswith("--type=")), None)
+    except OSError:
+        return "?"
+    return name + (" (%s)" % kind if kind else "")
+
+
+class PixelReader:
+    """Reads one pixel of the root window straight from the X server (libX11 through ctypes),
+    a millisecond a read where ImageMagick's import takes a tenth of a second."""
+
+    def __init__(self, display):
+        import ctypes
+        import ctypes.util
+        self.c = ctypes
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.c_void_p
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XGetPixel.restype = ctypes.c_ulong
+        self.x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open " + display)
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+
+    def __call__(self, x, y):
+        img = self.x.XGetImage(self.dpy, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        v = self.x.XGetPixel(img, 0, 0)
+        # XDestroyImage is a macro: free the pixels (after four ints in XImage), then the image.
+        data = self.c.c_void_p.from_address(img + 16)
+        self.x.XFree(data)
+        self.x.XFree(self.c.c_void_p(img))
+        return ((v >> 16) & 255, (v >> 8) & 255, v & 255)
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
 def mib(kb):
     return kb / 1024.0
 
@@ -256,13 +318,23 @@ def memory_once(build):
         got["menu_file"] = mib(status_kb(pid, "RssFile"))
         s.click(*INFOMATION)
         assert s.wait_window(INFO, timeout=5), "no information screen"
-        s.click(*OK)
+        time.sleep(1)
+        pixel = PixelReader(s.display)
+        try:
+            s.click(*OK)  # returns once the click is on the server
+            t0 = time.monotonic()
+            shown = s.wait_for(lambda: pixel(*WEB_INSIDE) == HOME_COLOUR, 30, step=0.005)
+            got["shown_s"] = time.monotonic() - t0
+        finally:
+            pixel.close()
+        assert shown, "no home page"
         assert s.wait_window(INFO_GROWN, timeout=5), "the window did not grow"
-        assert s.wait_for(lambda: s.pixel(*WEB_INSIDE) == HOME_COLOUR, 30), "no home page"
-        time.sleep(2)
+        time.sleep(3)
         kids = descendants(pid)
         got["open"] = mib(status_kb(pid, "VmRSS"))
         got["open_helpers"] = [mib(status_kb(k, "VmRSS")) for k in kids]
+        got["open_helpers_pss"] = [mib(pss_kb(k)) for k in kids]
+        got["open_helper_names"] = [process_name(k) for k in kids]
         s.click(*NO)
         assert s.wait_window(MENU, timeout=5), "NO! did not return"
         time.sleep(3)

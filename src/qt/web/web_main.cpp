@@ -120,11 +120,12 @@ int main(int argc, char** argv) {
     dup2(STDERR_FILENO, STDOUT_FILENO);
 
     // A page in a small window needs no GL: software drawing here and in the engine
-    // spares the GL driver's memory (about 80 MB with Mesa's), and one renderer is plenty.
+    // spares the GL driver's memory (about 80 MB with Mesa's). One renderer is plenty,
+    // and with no GPU process the engine's unsandboxed zygote would only sit idle.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --renderer-process-limit=1");
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --renderer-process-limit=1 --no-unsandboxed-zygote");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("vorlane2-web");
