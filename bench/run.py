@@ -460,6 +460,8 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
     menu = [g["menu"] for g in mem]
     opened = [g["open"] for g in mem]
     helpers = [sum(g["open_helpers"]) for g in mem]
+    helpers_pss = [sum(g["open_helpers_pss"]) for g in mem]
+    shown = [g["shown_s"] for g in mem]
     closed = [g["closed"] for g in mem]
     back = [g["closed"] - g["menu"] for g in mem]
     cpu_menu = [g["menu"] for g in cpu]
@@ -508,9 +510,17 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
          "median %s MiB (runs: %s)" % (fmt(median(menu), "%.1f"), ", ".join("%.1f" % v for v in menu)),
          "< 33 MiB", "—", verdict(bool(menu) and median(menu) < 33)),
         ("real program: resident memory with the web view open (home page shown)",
-         "program %s MiB, web process and its helpers %s MiB (medians)" % (fmt(median(opened), "%.1f"),
-                                                                           fmt(median(helpers), "%.1f")),
-         "report", "—", "reported"),
+         "program %s MiB (median)" % fmt(median(opened), "%.1f"), "report", "—", "reported"),
+        ("real program: the web view's processes with the home page shown (the helper and the engine's)",
+         "PSS median %s MiB (runs: %s); VmRSS summed %s MiB, %d processes" % (
+             fmt(median(helpers_pss), "%.1f"), ", ".join("%.1f" % v for v in helpers_pss),
+             fmt(median(helpers), "%.1f"), median([len(g["open_helpers"]) for g in mem]) or 0),
+         "< 200 MiB (PSS)", "—",
+         verdict(bool(helpers_pss) and median(helpers_pss) < 200)),
+        ("real program: \"OK!\" clicked to the home page shown in the web view (helper started fresh)",
+         "median %s s, p90 %s s, worst %s s (%d runs)" % (fmt(median(shown)), fmt(pct(shown, 0.9)),
+                                                        fmt(max(shown) if shown else None), len(shown)),
+         "< 1.5 s", "—", verdict(bool(shown) and median(shown) < 1.5)),
         ("real program: resident memory after \"NO!\" closed the web view",
          "median %s MiB, %s MiB over the menu" % (fmt(median(closed), "%.1f"), fmt(median(back), "+%.1f")),
          "within 20 MiB of the menu", "—", verdict(bool(back) and max(back) <= 20)),
@@ -569,14 +579,23 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
         "",
         "## Memory, each run",
         "",
-        "| run | menu | menu anonymous / file | web view open: program | web process and helpers | after NO! | processes left |",
-        "|---|---|---|---|---|---|---|",
-    ] + ["| %d | %.1f | %.1f / %.1f | %.1f | %s | %.1f | %d |" % (
+        "| run | menu | menu anonymous / file | web view open: program | web view's processes, VmRSS | the same, PSS | OK! to page shown | after NO! | processes left |",
+        "|---|---|---|---|---|---|---|---|---|",
+    ] + ["| %d | %.1f | %.1f / %.1f | %.1f | %s | %s | %.2f s | %.1f | %d |" % (
         i + 1, g["menu"], g["menu_anon"], g["menu_file"], g["open"],
-        " + ".join("%.1f" % v for v in g["open_helpers"]) or "—", g["closed"], g["closed_helpers"])
+        " + ".join("%.1f" % v for v in g["open_helpers"]) or "—",
+        " + ".join("%.1f" % v for v in g["open_helpers_pss"]) or "—", g["shown_s"], g["closed"],
+        g["closed_helpers"])
         for i, g in enumerate(mem)] + [
         "",
-        "Resident memory is VmRSS in MiB: shared pages count in every process that maps them.",
+        "The web view's processes, in order: %s." % ", ".join(mem[0]["open_helper_names"] if mem else []),
+        "The engine's renderer is forked from its zygote and keeps the zygote's command line.",
+        "Resident memory is VmRSS in MiB: shared pages count in every process that maps them, so",
+        "a sum over processes that all map the engine's library counts it in each. PSS",
+        "(proportional set size, from `/proc/PID/smaps_rollup`) splits each shared page among the",
+        "processes that map it, so its sum is what the processes hold together. \"OK!\" to page",
+        "shown: from the click reaching the X server to the home page's colour on screen in the web",
+        "view, read from the X server every 5 ms.",
         "Machine busy: the share of both cores used by all processes during that measurement, from",
         "`/proc/stat`; the game's own share is a small part of it (see the CPU rows).",
         "Key presses whose new letter was the letter already on show (nothing to repaint) are left out:",
