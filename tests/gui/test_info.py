@@ -5,9 +5,9 @@ test_info.py BINDIR
 "OK!" shows the shipped home page and its title in the status line; an address
 typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
 shows the busy text while it loads and then that page's title; a javascript:
-address, which the engine never reports as loaded, and a web helper killed while
-a page loads both end the busy text with "could not be shown", and the next
-Enter shows the page again; "NO!" goes back to the title menu. As root with the
+address, which the engine never reports as loaded, a web helper killed while a
+page loads and one that hangs all end the busy text with "could not be shown",
+and the next Enter shows the page again; "NO!" goes back to the title menu. As root with the
 sandbox on, the reason is also on standard error. The status line is read by comparing the screen with
 pictures of the expected captions drawn by the real host (info_status).
 """
@@ -53,10 +53,11 @@ def check(ok, what):
 
 class Page(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        if self.path != "/page.html":
+        if self.path not in ("/page.html", "/hang.html"):
             self.send_error(404)
             return
-        time.sleep(1.5)  # slow enough for the poll to see the view busy
+        # Slow enough for the poll to see the view busy; the hanging one outlasts a helper killed.
+        time.sleep(1.5 if self.path == "/page.html" else 20)
         body = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>"
                 "<body style='background:#ffcc00'><h1>served by the test</h1></body></html>" % PAGE_TITLE).encode()
         self.send_response(200)
@@ -205,8 +206,8 @@ def main(bindir):
               "a javascript: address ends the busy text: the page could not be shown (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the page shown before stays")
 
-        enter("127.0.0.1:%d/page.html" % port)
-        check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "a slow page loads again")
+        enter("127.0.0.1:%d/hang.html" % port)
+        check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "a page that hangs keeps the view busy")
         helper = helper_of(s.proc.pid)
         check(helper is not None, "the web view runs in a helper of the program")
         if helper:
@@ -218,7 +219,20 @@ def main(bindir):
         seen = watch("page", 30)
         check(seen[-1] == "page" and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
               "the next Enter starts a new helper that shows the page (saw %s)" % seen)
-        check(helper_of(s.proc.pid) not in (None, helper), "a new helper runs")
+        restarted = helper_of(s.proc.pid)
+        check(restarted not in (None, helper), "a new helper runs")
+
+        # A helper that hangs says nothing about the next address: it is given up after a while.
+        if restarted:
+            os.kill(restarted, signal.SIGSTOP)
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("not shown", 30)
+        check(seen[-1] == "not shown" and "busy" in seen,
+              "a helper that hangs is given up: the page could not be shown (saw %s)" % seen)
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("page", 30)
+        check(seen[-1] == "page" and s.pixel(*WEB_INSIDE) == PAGE_COLOUR and helper_of(s.proc.pid) != restarted,
+              "the next Enter shows the page from a new helper again (saw %s)" % seen)
 
         info = s.wait_window(INFO_GROWN, timeout=1)
         s.click(*NO)
