@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -76,8 +77,8 @@ private:
 // never took it up (a javascript: address), or its process stopped or hung.
 const char* const kNotShown = "ページを表示できませんでした。";
 
-// How long the engine's process may stay silent about an address asked for before it
-// counts as hung; its own start is part of it.
+// How long the engine's process may stay silent while a load is under way before it
+// counts as hung; its own start is part of it, and it says it is alive every 5 s.
 constexpr int kSilenceMs = 15000;
 
 // The engine in its own process, drawing into a native window of ours that the host
@@ -169,18 +170,19 @@ private:
             const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
             if (word == "loading") {
                 loading_ = true;
-                if (rest.toLongLong() == seq_) silence_->stop();
             } else if (word == "title") {
                 title_ = rest.toStdString();
             } else if (word == "url") {
                 url_ = rest.toStdString();
             } else if (word == "done") {
-                loading_ = false, done_ = rest.toLongLong();
-                if (done_ == seq_) silence_->stop();
-            } else if (word == "unanswered" && rest.toLongLong() == seq_ && !loading_) {
+                loading_ = false, done_ = std::max(done_, rest.toLongLong());
+            } else if (word == "unanswered" && rest.toLongLong() == seq_) {
                 cameToNothing();
+                return;
             }
         }
+        if (busy()) silence_->start();  // heard from: the wait starts again
+        else silence_->stop();
     }
 
     QPointer<QWidget> area_;

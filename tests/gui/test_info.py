@@ -57,7 +57,7 @@ class Page(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
             return
         # Slow enough for the poll to see the view busy; the hanging one outlasts a helper killed.
-        time.sleep(1.5 if self.path == "/page.html" else 20)
+        time.sleep(1.5 if self.path == "/page.html" else 30)
         body = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>"
                 "<body style='background:#ffcc00'><h1>served by the test</h1></body></html>" % PAGE_TITLE).encode()
         self.send_response(200)
@@ -210,6 +210,9 @@ def main(bindir):
         check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "a page that hangs keeps the view busy")
         helper = helper_of(s.proc.pid)
         check(helper is not None, "the web view runs in a helper of the program")
+        time.sleep(17)  # longer than a silent helper is given
+        check(read_status() == "busy" and helper_of(s.proc.pid) == helper,
+              "a slow server is waited for: the helper that waits on it is not given up")
         if helper:
             os.kill(helper, signal.SIGKILL)
         seen = watch("not shown", 10)

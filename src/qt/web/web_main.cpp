@@ -10,9 +10,10 @@
 //                                      seq is the last navigate seen, as below
 //                   title <text>
 //                   url <text>
-//                   done <seq>         a load ended
+//                   done <seq>         a load ended; seq is the one it started under
 //                   unanswered <seq>   the engine took that address up without a load
 //                                      (a javascript: address) and will say no more
+//                   alive              every 5 s, so a hung process can be told apart
 #include <sys/prctl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,7 +57,7 @@ public:
         QObject::connect(&view_, &QWebEngineView::loadFinished, [this](bool) {
             send("title " + view_.title());
             send("url " + view_.url().toString());
-            send("done " + QString::number(seq_));
+            send("done " + QString::number(started_));
         });
         QObject::connect(&view_, &QWebEngineView::titleChanged, [](const QString& t) { send("title " + t); });
         QObject::connect(&view_, &QWebEngineView::urlChanged, [](const QUrl& u) { send("url " + u.toString()); });
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     Embedded page;
+    QTimer alive;
+    QObject::connect(&alive, &QTimer::timeout, [] { send("alive"); });
+    alive.start(5000);
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
