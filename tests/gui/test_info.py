@@ -216,6 +216,7 @@ def main(bindir):
         if helper:
             os.kill(helper, signal.SIGKILL)
         seen = watch("not shown", 10)
+        s.screenshot(os.path.join(shots, "info-helper-killed.png"))
         check(seen[-1] == "not shown", "a helper killed while loading: the page could not be shown (saw %s)" % seen)
         check(s.running(), "the program runs on without its helper")
         enter("127.0.0.1:%d/page.html" % port)
