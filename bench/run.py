@@ -29,7 +29,7 @@ RUNS_GAMEOVER = 3     # about 20 s each
 RUNS_BATTLE = 3       # about 10 s each
 RUNS_LATENCY = 2      # 40 s each
 RUNS_START = 10
-RUNS_MEMORY = 3
+RUNS_MEMORY = 5
 CPU_SECONDS = 15
 
 # Windows and controls in desktop pixels (15 twips a pixel), as the GUI tests use them.
@@ -101,7 +101,7 @@ class Display:
     def __init__(self):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""
@@ -239,6 +239,68 @@ def descendants(pid):
     return out
 
 
+def pss_kb(pid):
+    """Proportional set size: each shared page split among the processes that map it."""
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def process_name(pid):
+    """The command's name, and the engine's process type where it gives one."""
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            name = f.read().strip()
+        with open("/proc/%d/cmdline" % pid) as f:
+            kind = next((a.split("=", 1)[1] for a in f.read().split("\0") if a.startswith("--type=")), None)
+    except OSError:
+        return "?"
+    return name + (" (%s)" % kind if kind else "")
+
+
+class PixelReader:
+    """Reads one pixel of the root window straight from the X server (libX11 through ctypes),
+    a millisecond a read where ImageMagick's import takes a tenth of a second."""
+
+    def __init__(self, display):
+        import ctypes
+        import ctypes.util
+        self.c = ctypes
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.c_void_p
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XGetPixel.restype = ctypes.c_ulong
+        self.x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open " + display)
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+
+    def __call__(self, x, y):
+        img = self.x.XGetImage(self.dpy, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        v = self.x.XGetPixel(img, 0, 0)
+        # XDestroyImage is a macro: free the pixels (after four ints in XImage), then the image.
+        data = self.c.c_void_p.from_address(img + 16)
+        self.x.XFree(data)
+        self.x.XFree(self.c.c_void_p(img))
+        return ((v >> 16) & 255, (v >> 8) & 255, v & 255)
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
 def mib(kb):
     return kb / 1024.0
 
@@ -256,13 +318,23 @@ def memory_once(build):
         got["menu_file"] = mib(status_kb(pid, "RssFile"))
         s.click(*INFOMATION)
         assert s.wait_window(INFO, timeout=5), "no information screen"
-        s.click(*OK)
+        time.sleep(1)
+        pixel = PixelReader(s.display)
+        try:
+            s.click(*OK)  # returns once the click is on the server
+            t0 = time.monotonic()
+            shown = s.wait_for(lambda: pixel(*WEB_INSIDE) == HOME_COLOUR, 30, step=0.005)
+            got["shown_s"] = time.monotonic() - t0
+        finally:
+            pixel.close()
+        assert shown, "no home page"
         assert s.wait_window(INFO_GROWN, timeout=5), "the window did not grow"
-        assert s.wait_for(lambda: s.pixel(*WEB_INSIDE) == HOME_COLOUR, 30), "no home page"
-        time.sleep(2)
+        time.sleep(3)
         kids = descendants(pid)
         got["open"] = mib(status_kb(pid, "VmRSS"))
         got["open_helpers"] = [mib(status_kb(k, "VmRSS")) for k in kids]
+        got["open_helpers_pss"] = [mib(pss_kb(k)) for k in kids]
+        got["open_helper_names"] = [process_name(k) for k in kids]
         s.click(*NO)
         assert s.wait_window(MENU, timeout=5), "NO! did not return"
         time.sleep(3)
@@ -388,6 +460,8 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
     menu = [g["menu"] for g in mem]
     opened = [g["open"] for g in mem]
     helpers = [sum(g["open_helpers"]) for g in mem]
+    helpers_pss = [sum(g["open_helpers_pss"]) for g in mem]
+    shown = [g["shown_s"] for g in mem]
     closed = [g["closed"] for g in mem]
     back = [g["closed"] - g["menu"] for g in mem]
     cpu_menu = [g["menu"] for g in cpu]
@@ -436,9 +510,17 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
          "median %s MiB (runs: %s)" % (fmt(median(menu), "%.1f"), ", ".join("%.1f" % v for v in menu)),
          "< 33 MiB", "—", verdict(bool(menu) and median(menu) < 33)),
         ("real program: resident memory with the web view open (home page shown)",
-         "program %s MiB, web process and its helpers %s MiB (medians)" % (fmt(median(opened), "%.1f"),
-                                                                           fmt(median(helpers), "%.1f")),
-         "report", "—", "reported"),
+         "program %s MiB (median)" % fmt(median(opened), "%.1f"), "report", "—", "reported"),
+        ("real program: the web view's processes with the home page shown (the helper and the engine's)",
+         "PSS median %s MiB (runs: %s); VmRSS summed %s MiB, %d processes" % (
+             fmt(median(helpers_pss), "%.1f"), ", ".join("%.1f" % v for v in helpers_pss),
+             fmt(median(helpers), "%.1f"), median([len(g["open_helpers"]) for g in mem]) or 0),
+         "< 200 MiB (PSS)", "—",
+         verdict(bool(helpers_pss) and median(helpers_pss) < 200)),
+        ("real program: \"OK!\" clicked to the home page shown in the web view (helper started fresh)",
+         "median %s s, p90 %s s, worst %s s (%d runs)" % (fmt(median(shown)), fmt(pct(shown, 0.9)),
+                                                        fmt(max(shown) if shown else None), len(shown)),
+         "< 1.5 s", "—", verdict(bool(shown) and median(shown) < 1.5)),
         ("real program: resident memory after \"NO!\" closed the web view",
          "median %s MiB, %s MiB over the menu" % (fmt(median(closed), "%.1f"), fmt(median(back), "+%.1f")),
          "within 20 MiB of the menu", "—", verdict(bool(back) and max(back) <= 20)),
@@ -497,14 +579,23 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
         "",
         "## Memory, each run",
         "",
-        "| run | menu | menu anonymous / file | web view open: program | web process and helpers | after NO! | processes left |",
-        "|---|---|---|---|---|---|---|",
-    ] + ["| %d | %.1f | %.1f / %.1f | %.1f | %s | %.1f | %d |" % (
+        "| run | menu | menu anonymous / file | web view open: program | web view's processes, VmRSS | the same, PSS | OK! to page shown | after NO! | processes left |",
+        "|---|---|---|---|---|---|---|---|---|",
+    ] + ["| %d | %.1f | %.1f / %.1f | %.1f | %s | %s | %.2f s | %.1f | %d |" % (
         i + 1, g["menu"], g["menu_anon"], g["menu_file"], g["open"],
-        " + ".join("%.1f" % v for v in g["open_helpers"]) or "—", g["closed"], g["closed_helpers"])
+        " + ".join("%.1f" % v for v in g["open_helpers"]) or "—",
+        " + ".join("%.1f" % v for v in g["open_helpers_pss"]) or "—", g["shown_s"], g["closed"],
+        g["closed_helpers"])
         for i, g in enumerate(mem)] + [
         "",
-        "Resident memory is VmRSS in MiB: shared pages count in every process that maps them.",
+        "The web view's processes, in order: %s." % ", ".join(mem[0]["open_helper_names"] if mem else []),
+        "The engine's renderer is forked from its zygote and keeps the zygote's command line.",
+        "Resident memory is VmRSS in MiB: shared pages count in every process that maps them, so",
+        "a sum over processes that all map the engine's library counts it in each. PSS",
+        "(proportional set size, from `/proc/PID/smaps_rollup`) splits each shared page among the",
+        "processes that map it, so its sum is what the processes hold together. \"OK!\" to page",
+        "shown: from the click reaching the X server to the home page's colour on screen in the web",
+        "view, read from the X server every 5 ms.",
         "Machine busy: the share of both cores used by all processes during that measurement, from",
         "`/proc/stat`; the game's own share is a small part of it (see the CPU rows).",
         "Key presses whose new letter was the letter already on show (nothing to repaint) are left out:",

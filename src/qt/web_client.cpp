@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -70,44 +73,48 @@ private:
     std::string url_;
 };
 
+// What the status line says when an address asked for came to nothing: the engine
+// never took it up (a javascript: address), or its process stopped or hung.
+const char* const kNotShown = "ページを表示できませんでした。";
+
+// How long the engine's process may stay silent while a load is under way before it
+// counts as hung; its own start is part of it, and it says it is alive every 5 s.
+constexpr int kSilenceMs = 15000;
+
 // The engine in its own process, drawing into a native window of ours that the host
-// places and shows like any widget.
+// places and shows like any widget. A process that died is started again at the
+// next address asked for.
 class ProcessWebView : public QtWebView {
 public:
-    ProcessWebView(QWidget* parent, const QString& program) : area_(whiteArea(parent)), proc_(new QProcess) {
+    ProcessWebView(QWidget* parent, const QString& program)
+        : area_(whiteArea(parent)), program_(program), silence_(new QTimer(area_)) {
         area_->setAttribute(Qt::WA_NativeWindow);
         area_->installEventFilter(&sizes_);
         sizes_.view = this;
-        proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(proc_, &QProcess::readyReadStandardOutput, area_, [this] { read(); });
-        QObject::connect(proc_, &QProcess::finished, area_, [this] { loading_ = false, done_ = seq_; });
-        proc_->start(program, {});
-        send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
+        silence_->setSingleShot(true);
+        silence_->setInterval(kSilenceMs);
+        QObject::connect(silence_, &QTimer::timeout, area_, [this] { proc_->kill(); });
+        start();
     }
 
     ~ProcessWebView() override {
-        // Let it go in the background: it ends at the end of its input; a stuck one is killed.
-        QProcess* p = proc_;
-        p->disconnect();
-        if (p->state() == QProcess::NotRunning) {
-            p->deleteLater();
-        } else {
-            p->write("quit\n");
-            p->closeWriteChannel();
-            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-            QTimer::singleShot(3000, p, [p] { p->kill(); });
-        }
+        letGo();
         delete area_.data();
     }
 
     bool navigate(const std::string& address) override {
         const QUrl url = addressOf(address);
-        if (url.isEmpty() || proc_->state() == QProcess::NotRunning) return false;
-        ++seq_;  // busy from here until the process says this load is done
+        if (url.isEmpty()) return false;
+        if (proc_->state() == QProcess::NotRunning) {
+            letGo();
+            start();
+        }
+        ++seq_;  // busy from here until the process says this load is done or came to nothing
         send(QStringLiteral("navigate %1 ").arg(seq_) + QString::fromLatin1(url.toEncoded()));
+        silence_->start();
         return true;
     }
-    bool busy() const override { return proc_->state() != QProcess::NotRunning && (done_ != seq_ || loading_); }
+    bool busy() const override { return done_ != seq_ || loading_; }
     std::string locationName() const override { return title_; }
     std::string locationUrl() const override { return url_; }
     QWidget* widget() override { return area_; }
@@ -122,21 +129,66 @@ private:
         }
     };
 
+    void start() {
+        proc_ = new QProcess;
+        proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(proc_, &QProcess::readyReadStandardOutput, area_, [this] { read(); });
+        QObject::connect(proc_, &QProcess::finished, area_, [this] { cameToNothing(); });
+        QObject::connect(proc_, &QProcess::errorOccurred, area_, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart) cameToNothing();
+        });
+        proc_->start(program_, {});
+        send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
+    }
+
+    // Lets the process go in the background: it ends at the end of its input; a stuck one is killed.
+    void letGo() {
+        QProcess* p = proc_;
+        p->disconnect();
+        if (p->state() == QProcess::NotRunning) {
+            p->deleteLater();
+        } else {
+            p->write("quit\n");
+            p->closeWriteChannel();
+            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+            QTimer::singleShot(3000, p, [p] { p->kill(); });
+        }
+    }
+
+    void cameToNothing() {
+        silence_->stop();
+        loading_ = false;
+        done_ = seq_;
+        title_ = kNotShown;
+    }
+
     void send(const QString& line) { proc_->write((line + '\n').toUtf8()); }
 
     void read() {
         while (proc_->canReadLine()) {
             const QString line = QString::fromUtf8(proc_->readLine()).chopped(1);
             const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
-            if (word == "loading") loading_ = true;
-            else if (word == "title") title_ = rest.toStdString();
-            else if (word == "url") url_ = rest.toStdString();
-            else if (word == "done") loading_ = false, done_ = rest.toLongLong();
+            if (word == "loading") {
+                loading_ = true;
+            } else if (word == "title") {
+                title_ = rest.toStdString();
+            } else if (word == "url") {
+                url_ = rest.toStdString();
+            } else if (word == "done") {
+                loading_ = false, done_ = std::max(done_, rest.toLongLong());
+            } else if (word == "unanswered" && rest.toLongLong() == seq_) {
+                cameToNothing();
+                return;
+            }
         }
+        if (busy()) silence_->start();  // heard from: the wait starts again
+        else silence_->stop();
     }
 
     QPointer<QWidget> area_;
-    QProcess* proc_;
+    QString program_;
+    QTimer* silence_;
+    QProcess* proc_ = nullptr;
     Sizes sizes_;
     qint64 seq_ = 0, done_ = 0;
     bool loading_ = false;
@@ -149,8 +201,18 @@ std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
     const QString program = QCoreApplication::applicationDirPath() + "/vorlane2-web";
     if (!QFileInfo(program).isExecutable())
         return std::make_unique<BlankWebView>(parent, "このコンピューターではページを表示できません。", false);
-    if (engineRefusesToStart())
+    if (engineRefusesToStart()) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fputs("vorlane2: the information screen shows no web pages when run as root: the web engine's "
+                       "sandbox will not run as root. To show them anyway, start the game with "
+                       "QTWEBENGINE_DISABLE_SANDBOX=1; that runs web pages without the sandbox that keeps a "
+                       "page's code away from the rest of the system.\n",
+                       stderr);
+        }
         return std::make_unique<BlankWebView>(parent, "管理者の権限で動いているため、ここではページを表示できません。", true);
+    }
     return std::make_unique<ProcessWebView>(parent, program);
 }
 

@@ -4,12 +4,16 @@ test_info.py BINDIR
 
 "OK!" shows the shipped home page and its title in the status line; an address
 typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
-shows the busy text while it loads and then that page's title; "NO!" goes back
-to the title menu. The status line is read by comparing the screen with
+shows the busy text while it loads and then that page's title; a javascript:
+address, which the engine never reports as loaded, a web helper killed while a
+page loads and one that hangs all end the busy text with "could not be shown",
+and the next Enter shows the page again; "NO!" goes back to the title menu. As root with the
+sandbox on, the reason is also on standard error. The status line is read by comparing the screen with
 pictures of the expected captions drawn by the real host (info_status).
 """
 import http.server
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -21,6 +25,7 @@ from xsession import XSession  # noqa: E402
 HOME_TITLE = "VORLANE 2 ホームページ"
 PAGE_TITLE = "テスト用のページ 127.0.0.1"
 BUSY = "サーバーにアクセスしています。"
+NOT_SHOWN = "ページを表示できませんでした。"
 NO_PAGES = "管理者の権限で動いているため、ここではページを表示できません。"
 PAGE_COLOUR = (0xFF, 0xCC, 0x00)
 HOME_COLOUR = (0x1D, 0x2B, 0x3A)
@@ -48,17 +53,21 @@ def check(ok, what):
 
 class Page(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        if self.path != "/page.html":
+        if self.path not in ("/page.html", "/hang.html"):
             self.send_error(404)
             return
-        time.sleep(1.5)  # slow enough for the poll to see the view busy
+        # Slow enough for the poll to see the view busy; the hanging one outlasts a helper killed.
+        time.sleep(1.5 if self.path == "/page.html" else 30)
         body = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>"
                 "<body style='background:#ffcc00'><h1>served by the test</h1></body></html>" % PAGE_TITLE).encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        try:
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the helper that asked was killed
 
     def log_message(self, *args):
         pass
@@ -93,6 +102,20 @@ def status_reader(s, bindir, captions):
     return status
 
 
+def helper_of(pid):
+    """The pid of the program's web helper, or None."""
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open("/proc/%s/stat" % d) as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            if "(vorlane2-web)" in stat and int(stat.rsplit(")", 1)[1].split()[1]) == pid:
+                return int(d)
+    return None
+
+
 def without_sandbox_switch(bindir, shots):
     """As root with the engine's sandbox left on, the engine is never started: the
     game lives on with a blank view and says in the status line that pages cannot be shown."""
@@ -114,6 +137,10 @@ def without_sandbox_switch(bindir, shots):
         check(s.running(), "root, sandbox on: the program runs on")
         s.click(*NO)
         check(s.wait_window(MAIN, timeout=5) is not None, "root, sandbox on: NO! returns to the title menu")
+        with open(os.path.join(s.tmp, "program.log"), errors="replace") as f:
+            said = f.read()
+        check("QTWEBENGINE_DISABLE_SANDBOX=1" in said and "root" in said,
+              "root, sandbox on: standard error says why and how to show pages (said %r)" % said[-400:])
     finally:
         s.close()
 
@@ -127,7 +154,8 @@ def main(bindir):
 
     s = XSession(bindir)
     try:
-        read_status = status_reader(s, bindir, {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY, "empty": ""})
+        read_status = status_reader(s, bindir, {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY,
+                                                 "not shown": NOT_SHOWN, "empty": ""})
 
         def watch(until, timeout):
             """Statuses seen, in order without repeats, until `until` shows or time runs out."""
@@ -165,6 +193,50 @@ def main(bindir):
         check("busy" in seen and seen.index("busy") < seen.index("page"),
               "the status line says the server is being reached while the page loads (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the web view shows the served page")
+
+        def enter(address):
+            s.click(*ADDRESS_BOX)
+            s.key("ctrl+a")
+            s._run("xdotool", "type", "--delay", "20", address)
+            s.key("Return")
+
+        enter("javascript:void(0)")
+        seen = watch("not shown", 20)
+        check(seen[-1] == "not shown" and "busy" in seen,
+              "a javascript: address ends the busy text: the page could not be shown (saw %s)" % seen)
+        check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the page shown before stays")
+
+        enter("127.0.0.1:%d/hang.html" % port)
+        check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "a page that hangs keeps the view busy")
+        helper = helper_of(s.proc.pid)
+        check(helper is not None, "the web view runs in a helper of the program")
+        time.sleep(17)  # longer than a silent helper is given
+        check(read_status() == "busy" and helper_of(s.proc.pid) == helper,
+              "a slow server is waited for: the helper that waits on it is not given up")
+        if helper:
+            os.kill(helper, signal.SIGKILL)
+        seen = watch("not shown", 10)
+        s.screenshot(os.path.join(shots, "info-helper-killed.png"))
+        check(seen[-1] == "not shown", "a helper killed while loading: the page could not be shown (saw %s)" % seen)
+        check(s.running(), "the program runs on without its helper")
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("page", 30)
+        check(seen[-1] == "page" and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
+              "the next Enter starts a new helper that shows the page (saw %s)" % seen)
+        restarted = helper_of(s.proc.pid)
+        check(restarted not in (None, helper), "a new helper runs")
+
+        # A helper that hangs says nothing about the next address: it is given up after a while.
+        if restarted:
+            os.kill(restarted, signal.SIGSTOP)
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("not shown", 30)
+        check(seen[-1] == "not shown" and "busy" in seen,
+              "a helper that hangs is given up: the page could not be shown (saw %s)" % seen)
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("page", 30)
+        check(seen[-1] == "page" and s.pixel(*WEB_INSIDE) == PAGE_COLOUR and helper_of(s.proc.pid) != restarted,
+              "the next Enter shows the page from a new helper again (saw %s)" % seen)
 
         info = s.wait_window(INFO_GROWN, timeout=1)
         s.click(*NO)

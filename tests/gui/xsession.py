@@ -56,27 +56,27 @@ class XSession:
             raise RuntimeError(command + " did not start")
 
     def _start_xvfb(self):
-        # Each session takes a display number of its own, picked at random from a wide range:
-        # a server that took a number another suite had just let go of could lose its socket
-        # to the old server's clean-up. A number in use makes that server exit; try another.
+        # -noreset: by default the server resets when its last client leaves, and a client
+        # that connected in the same wake-up as that leaving (the program right after a
+        # probe, on a busy machine) is dropped with the reset before its set-up is read:
+        # "could not connect to display". Each session takes a display number of its own;
+        # a number in use makes that server exit, so another is tried.
         for _ in range(20):
             number = random.randrange(100, 30000)
             if os.path.exists("/tmp/.X%d-lock" % number):
                 continue
             display = self._spawn_xvfb(number)
-            if display and self.wait_for(lambda: subprocess.run(["xdpyinfo", "-display", display],
-                                                                capture_output=True, timeout=10).returncode == 0, 10):
+            if display:
                 return display
-            if self.xvfb.poll() is None:
-                self.xvfb.kill()
             self.xvfb.wait()
-        raise RuntimeError("no reachable Xvfb")
+        raise RuntimeError("no Xvfb")
 
     def _spawn_xvfb(self, number):
-        """The display once the server is ready for clients, or None if it exited."""
+        """The display once the server accepts clients (-displayfd), or None if it exited."""
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp"],
+            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""
@@ -95,28 +95,9 @@ class XSession:
 
     # --- the program ------------------------------------------------------
     def start(self):
-        # On a loaded machine a fresh Xvfb that answered once has been seen to turn clients
-        # away a moment later; a program that could not reach its display gets a new server.
-        for attempt in range(3):
-            self.log = open(os.path.join(self.tmp, "program.log"), "w")
-            self.proc = subprocess.Popen([os.path.join(self.progdir, "vorlane2")], cwd=self.tmp, env=self.env,
-                                         stdout=self.log, stderr=subprocess.STDOUT)
-            if self.wm is not None or attempt == 2 or not self._lost_display():
-                return
-            self.xvfb.terminate()
-            self.xvfb.wait()
-            self.display = self._start_xvfb()
-            self.env["DISPLAY"] = self.display
-
-    def _lost_display(self):
-        """True when the program ended at once because it could not reach the display."""
-        try:
-            self.proc.wait(timeout=0.6)
-        except subprocess.TimeoutExpired:
-            return False
-        self.log.close()
-        with open(os.path.join(self.tmp, "program.log"), errors="replace") as f:
-            return "could not connect to display" in f.read()
+        self.log = open(os.path.join(self.tmp, "program.log"), "w")
+        self.proc = subprocess.Popen([os.path.join(self.progdir, "vorlane2")], cwd=self.tmp, env=self.env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None

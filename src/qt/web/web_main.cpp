@@ -6,16 +6,21 @@
 //                   size <width> <height>
 //                   navigate <seq> <percent-encoded address>
 //                   quit                                 (so does the end of input)
-//   to the game:    loading            a load started (a link followed counts too)
+//   to the game:    loading <seq>      a load started (a link followed counts too);
+//                                      seq is the last navigate seen, as below
 //                   title <text>
 //                   url <text>
-//                   done <seq>         a load ended; seq is the last navigate seen
+//                   done <seq>         a load ended; seq is the one it started under
+//                   unanswered <seq>   the engine took that address up without a load
+//                                      (a javascript: address) and will say no more
+//                   alive              every 5 s, so a hung process can be told apart
 #include <sys/prctl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 #include <QGuiApplication>
@@ -24,6 +29,8 @@
 #include <string>
 
 namespace {
+
+constexpr int kStartMs = 3000;
 
 int channel = -1;  // our own copy of stdout: the engine's chatter goes to stderr
 
@@ -43,11 +50,14 @@ public:
     Embedded() {
         recreated_.page = this;
         view_.installEventFilter(&recreated_);
-        QObject::connect(&view_, &QWebEngineView::loadStarted, [] { send("loading"); });
+        QObject::connect(&view_, &QWebEngineView::loadStarted, [this] {
+            started_ = seq_;
+            send("loading " + QString::number(seq_));
+        });
         QObject::connect(&view_, &QWebEngineView::loadFinished, [this](bool) {
             send("title " + view_.title());
             send("url " + view_.url().toString());
-            send("done " + QString::number(seq_));
+            send("done " + QString::number(started_));
         });
         QObject::connect(&view_, &QWebEngineView::titleChanged, [](const QString& t) { send("title " + t); });
         QObject::connect(&view_, &QWebEngineView::urlChanged, [](const QUrl& u) { send("url " + u.toString()); });
@@ -67,8 +77,13 @@ public:
         } else if (w[0] == "size" && w.size() == 3) {
             view_.resize(w[1].toInt(), w[2].toInt());
         } else if (w[0] == "navigate" && w.size() == 3) {
-            seq_ = w[1].toLongLong();
+            const qint64 seq = seq_ = w[1].toLongLong();
             view_.setUrl(QUrl::fromEncoded(w[2]));
+            // A load starts at once or never: the engine runs a javascript: address in the
+            // page shown and reports nothing about it.
+            QTimer::singleShot(kStartMs, &view_, [this, seq] {
+                if (seq == seq_ && started_ != seq) send("unanswered " + QString::number(seq));
+            });
         } else if (w[0] == "quit") {
             QCoreApplication::quit();
         }
@@ -93,7 +108,7 @@ private:
     } recreated_;
     QWebEngineView view_;
     xcb_window_t host_ = 0;
-    qint64 seq_ = 0;
+    qint64 seq_ = 0, started_ = 0;
 };
 
 }  // namespace
@@ -105,13 +120,22 @@ int main(int argc, char** argv) {
     channel = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
 
-    // The engine's GL contexts are shared from the start.
+    // A page in a small window needs no GL: software drawing here and in the engine
+    // spares the GL driver's memory (about 80 MB with Mesa's). One renderer is plenty,
+    // and with no GPU process the engine's unsandboxed zygote would only sit idle.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --renderer-process-limit=1 --no-unsandboxed-zygote");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("vorlane2-web");
     QApplication::setQuitOnLastWindowClosed(false);
 
     Embedded page;
+    QTimer alive;
+    QObject::connect(&alive, &QTimer::timeout, [] { send("alive"); });
+    alive.start(5000);
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
