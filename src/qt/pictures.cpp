@@ -1,6 +1,7 @@
 #include "qt/pictures.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,9 @@ const QImage* PictureLoader::find(const std::string& path) const {
 }
 
 void PictureLoader::run() {
+    // On a busy machine the decoder yields to the windows, not the other way round.
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + 10, 19));
     std::unique_lock lock(m_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });

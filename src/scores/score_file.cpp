@@ -99,6 +99,8 @@ std::string folderOf(Host& host) { return folderFor(host.programDir(), host.user
 
 void onFileSizeLimit(int) {}
 
+}  // namespace
+
 // Past a file-size limit the kernel sends SIGXFSZ, whose default ends the program. Caught,
 // the write fails with EFBIG instead, as on a full disk. A handler, unlike an ignored
 // signal, is not handed on to programs started from here.
@@ -114,6 +116,8 @@ void surviveFileSizeLimit() {
         ::sigaction(SIGXFSZ, &sa, nullptr);
     });
 }
+
+namespace {
 
 // Up to `limit` bytes of a regular file; nullopt for anything else. Opened without blocking,
 // so a FIFO or a device in the score's place reads as missing instead of hanging.

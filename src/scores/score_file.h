@@ -23,6 +23,9 @@ std::int64_t read(Host& host, std::string_view file);
 
 // The pieces behind those two, for the hosts and the tests.
 
+// A write past the process's file-size limit fails like one on a full disk instead of
+// ending the program. Every store makes sure of it; the program calls it first thing.
+void surviveFileSizeLimit();
 // Replaces the file with bytes through a temporary file and a rename, so the file always
 // holds one whole record, old or new. False, with no temporary file left, when it could not.
 bool writeRecord(const std::string& path, const std::string& bytes);
