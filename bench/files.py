@@ -10,8 +10,11 @@ Writes its own section of docs/performance.md, between the file markers.
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -38,14 +41,34 @@ def folder(build, pictures):
     return d
 
 
+def traced(display, cmd, timeout):
+    """Runs cmd under strace with fsync held; its output up to "end" (strace 6.1 has been
+    seen to hang after its tracee exits, so it is killed there)."""
+    p = subprocess.Popen(["strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+                          "-e", "inject=fsync:delay_enter=" + FSYNC_DELAY] + cmd,
+                         env=display.env, cwd=display.tmp, stdout=subprocess.PIPE, text=True)
+    timer = threading.Timer(timeout, p.kill)
+    timer.start()
+    out = []
+    for line in p.stdout:
+        out.append(line)
+        if line.strip() == "end":
+            break
+    timer.cancel()
+    time.sleep(1)  # the tracee's exit: the writer's bounded wait
+    p.kill()
+    p.wait()
+    return "".join(out)
+
+
 def harness(d, *args, strace=False, timeout=180):
     display = Display()
     try:
         cmd = [os.path.join(d, "vl_qt_files")] + list(args)
         if strace:
-            cmd = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
-                   "-e", "inject=fsync:delay_enter=" + FSYNC_DELAY] + cmd
-        r = display.run(*cmd, timeout=timeout)
+            r = subprocess.CompletedProcess(cmd, 0, traced(display, cmd, timeout), "")
+        else:
+            r = display.run(*cmd, timeout=timeout)
     finally:
         display.close()
     got = {}
@@ -75,7 +98,7 @@ def measure(build):
             m["start-old " + name] = {"stall": r["stall"][0], "call": r["call"][0]}
             log("start before", name, m["start-old " + name])
         for disk, strace in (("local", False), ("slow", True)):
-            for mode in ("store", "store-old"):
+            for mode in ("store", "store-old", "idle"):
                 r = harness(good, mode, str(STORES), strace=strace)
                 m["%s %s" % (mode, disk)] = {"stall": max(r["stall"][1:]), "call": max(r["call"])}
                 log(mode, disk, m["%s %s" % (mode, disk)])
@@ -110,6 +133,8 @@ def section(m):
         row("start-up, slow picture", "start slow"),
         row("a store, local disk", "store local"),
         row("a store, slow disk", "store slow"),
+        "| the same loop with no store (the machine alone), local / slow disk | - | - | - | %.1f / %.1f ms | |" % (
+            m["idle local"]["stall"], m["idle slow"]["stall"]),
         "",
         "Now, the worst start-up stalls ended at %s ms (shipped pictures) and %s ms (slow picture)" % (
             ", ".join("%.0f" % t for t in m["start good"]["at"]), ", ".join("%.0f" % t for t in m["start slow"]["at"])),

@@ -10,6 +10,7 @@
 //   vl_qt_files store N      N score stores, 500 ms apart, through the host: "stall <ms>" and
 //                            "call <ms>" (the store call itself) for each
 //   vl_qt_files store-old N  the same, written on the GUI thread
+//   vl_qt_files idle N       the same with no store: the machine's own stalls
 // A copy of the harness in a folder with slow pictures times a slow picture; run under
 // strace with fsync delayed to time a slow disk. Needs a display.
 #include <QApplication>
@@ -105,13 +106,15 @@ int main(int argc, char** argv) {
     QObject::connect(&each, &QTimer::timeout, [&] {
         std::printf("stall %.2f\n", probe.take());  // over the store before and its aftermath
         if (left-- == 0) {
+            std::printf("end\n");  // all measured: a tracer around us may stop here
+            std::fflush(stdout);
             QCoreApplication::exit(0);
             return;
         }
         const qint64 t0 = probe.clock.nsecsElapsed();
         if (mode == "store-old")
             vl::scores::writeRecord(host.programDir() + "/vlnscore.vrln", vl::scores::record(left));
-        else
+        else if (mode == "store")
             vl::scores::store(host, vl::scores::lanesFile, left);
         std::printf("call %.3f\n", static_cast<double>(probe.clock.nsecsElapsed() - t0) / 1e6);
     });

@@ -197,7 +197,7 @@ class Scores(unittest.TestCase):
             self.skipTest("no strace to stall the disk")
         x = XSession(BINDIR)
         try:
-            wrap(x, "exec", strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+            wrap(x, "exec", strace, "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
                  "-e", "inject=fsync:delay_enter=%ds" % STALL)
             place(x, "vlnscore.vrln", b"6000\r\n")
             menu = self.lanes_to_game_over(x, self.to_menu(x))
