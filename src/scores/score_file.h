@@ -14,7 +14,8 @@ namespace scores {
 inline constexpr std::string_view lanesFile = "vlnscore.vrln";
 inline constexpr std::string_view sprintFile = "hitscore.vrln";
 
-// Replaces the file's record with the score. Never throws; false when it could not be stored.
+// Replaces the file's record with the score, through the host (which may write it later).
+// Never throws; false when it could not be stored or queued.
 // A score outside the signed 32-bit range is stored as the nearest end of that range.
 bool store(Host& host, std::string_view file, std::int64_t score);
 // The first number of the file, or of a store still on its way to it; 0 when it is
