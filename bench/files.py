@@ -32,6 +32,7 @@ BEGIN, END = "<!-- files: bench/files.py -->", "<!-- /files -->"
 def folder(build, pictures):
     d = tempfile.mkdtemp(prefix="vorlane2-files-")
     shutil.copy2(os.path.join(build, "bin", "vl_qt_files"), d)
+    shutil.copy2(os.path.join(build, "bin", "vorlane2"), d)
     for name in ("fback.jpg", "spcity.jpg"):
         if pictures is None:
             shutil.copy2(os.path.join(build, "bin", name), d)
@@ -83,12 +84,35 @@ def harness(d, *args, strace=False, timeout=180):
     return got
 
 
+def memory(d, seconds=7):
+    """Peak and resident memory of the real program, in MiB, once its menu stands and the
+    pictures are decoded or given up."""
+    display = Display()
+    p = subprocess.Popen([os.path.join(d, "vorlane2")], env=display.env, cwd=display.tmp,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(seconds)
+        got = {}
+        with open("/proc/%d/status" % p.pid) as f:
+            for line in f:
+                k, _, v = line.partition(":")
+                if k in ("VmHWM", "VmRSS"):
+                    got[k] = int(v.split()[0]) / 1024.0
+        return got
+    finally:
+        p.terminate()
+        p.wait()
+        display.close()
+
+
 def measure(build):
     good = folder(build, None)
     slow = folder(build, slow_jpeg(5700, 20000))
     m = {}
     try:
         for name, d in (("good", good), ("slow", slow)):
+            m["memory " + name] = memory(d)
+            log("memory", name, m["memory " + name])
             runs = [harness(d, "start") for _ in range(RUNS)]
             runs = [r for r in runs if "stall" in r]
             m["start " + name] = {"stall": max(r["stall"][0] for r in runs), "call": max(r["call"][0] for r in runs),
@@ -120,7 +144,8 @@ def section(m):
         "`bench/files.py` on the real host (`vl_qt_files`). *Call*: the GUI thread's time inside the",
         "file work itself: the picture the title menu loads at its moment, or one score store.",
         "*Stall*: the longest gap of a 1 ms probe timer on the GUI thread, minus its millisecond,",
-        "over the 4 s of start-up or the 500 ms after a store; it also counts window creation and",
+        "over 4 s of start-up (before: until the decode ended) or the 500 ms after a store; it also
+counts window creation and",
         "the machine's other load. Goal: no stall over 20 ms from the files. The slow picture is a",
         "valid progressive JPEG of 5700 x 5700 with 20000 scans (1.1 MB) as both pictures; the",
         "slow disk holds every fsync for %s (strace). Before: the old way, everything on the" % FSYNC_DELAY,
@@ -144,6 +169,13 @@ def section(m):
         "shipped pictures and at %s ms with the slow one. The slow picture is given up after its" % (
             ", ".join("%.0f" % t for t in m["start slow"]["menu"])),
         "3 s budget on the decoder's thread, and the back colour stands.",
+        "",
+        "Memory of the real program 7 s after its start (menu up, pictures decoded or given up):",
+        "peak %.0f MiB, resident %.0f MiB with the shipped pictures; peak %.0f MiB, resident %.0f MiB" % (
+            m["memory good"]["VmHWM"], m["memory good"]["VmRSS"], m["memory slow"]["VmHWM"], m["memory slow"]["VmRSS"]),
+        "with the slow one. A picture is kept at no more than 800 x 600 (1.8 MiB); the peak with",
+        "the slow one is the decoder's own buffer for a progressive picture, which grows with its",
+        "full size (capped at 40 megapixels) and is freed when the decode ends.",
         END,
         "",
     ])

@@ -26,7 +26,7 @@ public:
     Feed(const QByteArray& bytes, Clock::time_point deadline, const std::atomic<bool>& cancel)
         : bytes_(bytes), deadline_(deadline), cancel_(cancel) {}
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override { return (stopped_ ? 0 : bytes_.size() - at_) + QIODevice::bytesAvailable(); }
     bool stopped() const { return stopped_; }
     bool ranOut() const { return ranOut_; }
 
@@ -140,10 +140,11 @@ PictureLoader::~PictureLoader() {
     thread_.join();
 }
 
-bool PictureLoader::request(const std::string& path) {
+bool PictureLoader::request(const std::string& path, bool retry) {
     auto it = entries_.find(path);
     if (it != entries_.end()) {
         if (it->second.state != State::Failed) return true;
+        if (!retry) return false;
         if (it->second.identity == identity(path)) return false;  // the same file fails the same way
         it->second = Entry{};
     } else {

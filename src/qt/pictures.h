@@ -35,9 +35,9 @@ public:
     explicit PictureLoader(QObject* parent = nullptr);
     ~PictureLoader() override;  // stops a decode in progress
 
-    // Starts decoding the file unless it is decoded, on its way, or failed and unchanged
-    // since. False when it is known to fail.
-    bool request(const std::string& path);
+    // Starts decoding the file unless it is decoded, on its way, or failed (and, with retry,
+    // unchanged since). False when it is known to fail.
+    bool request(const std::string& path, bool retry = true);
     // The decoded picture; nullptr while it is on its way or when it failed.
     const QImage* find(const std::string& path) const;
 

@@ -115,7 +115,7 @@ const QImage* QtHost::picture(const std::string& name) {
     if (name.empty()) return nullptr;
     if (name.find('/') != std::string::npos) {
         const QImage* img = files_->find(name);
-        if (!img) files_->request(name);
+        if (!img) files_->request(name, false);  // painted often: no look at the file each time
         return img;
     }
     auto it = pictures_.find(name);
