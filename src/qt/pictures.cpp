@@ -28,7 +28,6 @@ public:
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return (stopped_ ? 0 : bytes_.size() - at_) + QIODevice::bytesAvailable(); }
     bool stopped() const { return stopped_; }
-    bool ranOut() const { return ranOut_; }
 
 protected:
     qint64 readData(char* data, qint64 max) override {
@@ -37,10 +36,7 @@ protected:
             return 0;
         }
         const qint64 n = std::min<qint64>({max, bytes_.size() - at_, 4096});
-        if (n <= 0) {
-            ranOut_ = true;  // asked for more than the file holds
-            return 0;
-        }
+        if (n <= 0) return 0;
         std::memcpy(data, bytes_.constData() + at_, static_cast<std::size_t>(n));
         at_ += n;
         return n;
@@ -53,7 +49,6 @@ private:
     Clock::time_point deadline_;
     const std::atomic<bool>& cancel_;
     bool stopped_ = false;
-    bool ranOut_ = false;
 };
 
 // The whole of a regular file; empty for anything else. Opened without blocking, so a FIFO
@@ -77,6 +72,10 @@ QByteArray readRegular(const std::string& path, Clock::time_point deadline) {
     ::close(fd);
     return bytes;
 }
+
+// A whole JPEG ends with its end marker, give or take some padding; one cut short does not
+// (inside the coded data a 0xFF byte is never followed by 0xD9).
+bool endsUnmarked(const QByteArray& jpeg) { return jpeg.right(1024).lastIndexOf("\xff\xd9") < 0; }
 
 bool isCutGrey(QRgb p) { return (p & 0xFFFFFF) == 0x808080; }
 
@@ -123,7 +122,7 @@ QImage decodePictureFile(const std::string& path, QSize shown, std::chrono::mill
     if (!full.isValid() && (img.width() > shown.width() || img.height() > shown.height()))
         img = img.copy(QRect(QPoint(0, 0), shown));
     img = img.convertToFormat(QImage::Format_ARGB32);
-    if (jpeg && feed.ranOut()) clearCutTail(img);
+    if (jpeg && endsUnmarked(bytes)) clearCutTail(img);
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -70,7 +70,7 @@ TEST(Pictures, ALargePictureIsDecodedOnlyAsFarAsTheStageFromItsTopLeft) {
     writeFile(path, twoColourJpeg(2000, 1000));
     const QImage img = decodePictureFile(path, kStage, 5s, cancel);
     ASSERT_EQ(img.size(), kStage);
-    EXPECT_EQ(qRed(img.pixel(10, 10)) > 200, true);  // the top left of the red half
+    EXPECT_GT(qRed(img.pixel(10, 10)), 200);  // the top left of the red half
     writeFile(path, twoColourJpeg(300, 200));
     EXPECT_EQ(decodePictureFile(path, kStage, 5s, cancel).size(), QSize(300, 200));  // a small one whole
     ::unlink(path.c_str());
@@ -134,12 +134,19 @@ TEST(Pictures, ASlowPictureIsGivenUpAtItsBudgetOrWhenStopped) {
         const QByteArray header("\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x00", 10);
         acScan = header + scan;
     }
-    for (int i = 0; i < 5000; ++i) jpeg += acScan;
-    jpeg += QByteArray("\xff\xd9", 2);
     const std::string path = scratch("slow.jpg");
-    writeFile(path, jpeg);
-
+    const auto withScans = [&](int scans) {
+        QByteArray file = jpeg;
+        for (int i = 1; i < scans; ++i) file += acScan;
+        writeFile(path, file + QByteArray("\xff\xd9", 2));
+    };
     const std::atomic<bool> go{false}, stop{true};
+    withScans(2);  // the same picture with few scans decodes: flat grey, as far as the stage
+    const QImage quick = decodePictureFile(path, kStage, 60s, go);
+    ASSERT_EQ(quick.size(), kStage);
+    EXPECT_EQ(quick.pixel(400, 300), 0xFF808080u);  // whole: its grey is its own, not a cut's
+
+    withScans(5000);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(decodePictureFile(path, kStage, 300ms, go).isNull());
     const auto took = std::chrono::steady_clock::now() - t0;
