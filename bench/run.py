@@ -633,6 +633,9 @@ def main(build, outdir):
                    "start": start, "memory": mem, "cpu": cpu}, f)
     write_doc(os.path.join(outdir, "performance.md"), m, h, t, bare, e, lat, start, mem, cpu)
     log("wrote", os.path.join(outdir, "performance.md"))
+    # Slow files and the GUI thread: a section of its own, kept by bench/files.py.
+    import files
+    files.main(build, os.path.join(outdir, "performance.md"))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #include "headless/headless_host.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/screen.h"
 
@@ -46,9 +48,14 @@ double HeadlessHost::rnd() {
 
 bool HeadlessHost::loadPicture(const std::string& path) {
     log.push_back("picture " + path);
-    std::ifstream in(path, std::ios::binary);
-    char first = 0;
-    return in && in.get(first);  // any readable, non-empty file stands for a picture here
+    // Any readable, non-empty regular file stands for a picture here; anything else
+    // (a FIFO, a folder) is missing, and opening it never blocks.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool picture = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    ::close(fd);
+    return picture;
 }
 
 std::unique_ptr<WebView> HeadlessHost::createWebView(Screen&, const Control&) {

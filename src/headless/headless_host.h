@@ -36,6 +36,10 @@ public:
     std::string programDir() override { return dir_; }
     std::string userDataDir() override { return dir_ + "/user-data/vorlane2"; }
     bool loadPicture(const std::string& path) override;
+    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override {
+        return write(path, bytes);  // at once, so tests see the file when the handler returns
+    }
+    std::optional<std::string> pendingScore(const std::string&) override { return std::nullopt; }
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
     void screenOpened(Screen& screen) override;
     void screenClosed(Screen& screen) override;

@@ -7,6 +7,7 @@
 
 #include "qt/fonts.h"
 #include "qt/qt_host.h"
+#include "scores/score_file.h"
 #include "shell/options.h"
 #include "shell/registry.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
     QApplication app(argc, argv);
     QApplication::setApplicationName("vorlane2");
     QApplication::setWindowIcon(QIcon(":/pictures/icon"));

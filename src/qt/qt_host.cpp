@@ -24,6 +24,10 @@ namespace {
 
 constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot eat the memory
 
+// The pictures the screens load from the program's folder: decoding starts with the
+// program, so they are there by the time a screen asks.
+constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
+
 }  // namespace
 
 QtHost::QtHost() {
@@ -43,10 +47,18 @@ QtHost::QtHost() {
         std::uint64_t expirations = 0;
         if (::read(wakeFd_, &expirations, sizeof expirations) > 0) tick();
     });
+    // A picture that arrives after its screen opened: that screen shows it from now on.
+    files_ = new qt::PictureLoader(this);
+    connect(files_, &qt::PictureLoader::arrived, this, [this] {
+        for (auto& [screen, w] : windows_)
+            if (w) w->update();
+    });
+    for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
 }
 
 QtHost::~QtHost() {
     for (auto& [screen, w] : windows_) delete w.data();
+    delete files_;
     delete wake_;
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
@@ -106,10 +118,14 @@ qt::ScreenWindow& QtHost::windowFor(Screen& s) {
 
 const QImage* QtHost::picture(const std::string& name) {
     if (name.empty()) return nullptr;
+    if (name.find('/') != std::string::npos) {
+        const QImage* img = files_->find(name);
+        if (!img) files_->request(name, false);  // painted often: no look at the file each time
+        return img;
+    }
     auto it = pictures_.find(name);
     if (it == pictures_.end()) {
-        const bool file = name.find('/') != std::string::npos;
-        QImageReader reader(file ? QString::fromStdString(name) : ":/pictures/" + QString::fromStdString(name));
+        QImageReader reader(":/pictures/" + QString::fromStdString(name));
         QImage img = reader.read();
         if (!img.isNull()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         it = pictures_.emplace(name, std::move(img)).first;
@@ -132,11 +148,16 @@ std::string QtHost::userDataDir() {
     return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/vorlane2").toStdString();
 }
 
-bool QtHost::loadPicture(const std::string& path) {
-    // A file that could not be read before may be there now: try it again.
-    if (auto it = pictures_.find(path); it != pictures_.end() && it->second.isNull()) pictures_.erase(it);
-    return picture(path) != nullptr;
+// Never waits for the decode: a screen that opens before its picture arrives shows its back
+// colour until then. A file that failed is tried again when it has changed since.
+bool QtHost::loadPicture(const std::string& path) { return files_->request(path); }
+
+bool QtHost::storeScore(const std::string& path, const std::string& bytes, FileWriter write) {
+    scores_.store(path, bytes, write);
+    return true;
 }
+
+std::optional<std::string> QtHost::pendingScore(const std::string& path) { return scores_.pending(path); }
 
 std::unique_ptr<WebView> QtHost::createWebView(Screen& screen, const Control& control) {
     qt::ScreenWindow& window = windowFor(screen);

@@ -15,6 +15,8 @@
 #include "runtime/desktop.h"
 #include "runtime/host.h"
 #include "runtime/random.h"
+#include "qt/pictures.h"
+#include "qt/store_writer.h"
 
 class QSocketNotifier;
 
@@ -70,6 +72,8 @@ public:
     std::string programDir() override;
     std::string userDataDir() override;
     bool loadPicture(const std::string& path) override;
+    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override;
+    std::optional<std::string> pendingScore(const std::string& path) override;
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
     void screenOpened(Screen& screen) override;
     void screenClosed(Screen& screen) override;
@@ -89,7 +93,9 @@ private:
     qint64 clockBaseNs_ = 0;        // clock_'s start on CLOCK_MONOTONIC
     SeededRandom rng_;
     std::unordered_map<const Screen*, QPointer<qt::ScreenWindow>> windows_;
-    std::unordered_map<std::string, QImage> pictures_;  // null images remember failures
+    std::unordered_map<std::string, QImage> pictures_;  // built-in ones; null images remember failures
+    qt::PictureLoader* files_ = nullptr;                 // picture files, decoded off this thread
+    qt::StoreWriter scores_;
 };
 
 }  // namespace vl

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vl {
@@ -36,8 +37,17 @@ public:
     virtual std::string programDir() = 0;
     // The player's own data folder, for scores when the program's folder cannot be written.
     virtual std::string userDataDir() = 0;
-    // True when the file is a picture the host can show.
+    // True when the file is a picture the host can show, or one it is still decoding
+    // (it shows the back colour until the picture arrives).
     virtual bool loadPicture(const std::string& path) = 0;
+
+    // Writes bytes to path whole or not at all; false when it could not.
+    using FileWriter = bool (*)(const std::string& path, const std::string& bytes);
+    // A score store. The headless host writes at once and returns the writer's answer; the
+    // Qt host queues it for a writer thread of its own, in order, and returns true at once.
+    virtual bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) = 0;
+    // The bytes of the last store to path that is not on the disk yet, if any.
+    virtual std::optional<std::string> pendingScore(const std::string& path) = 0;
 
     // Created on first use by a web browser control, dropped when its screen closes.
     virtual std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) = 0;

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 #include "runtime/host.h"
 
@@ -95,6 +96,52 @@ void sweepStale(const std::string& folder, std::string_view file) {
 
 std::string folderOf(Host& host) { return folderFor(host.programDir(), host.userDataDir()); }
 
+void onFileSizeLimit(int) {}
+
+}  // namespace
+
+// Past a file-size limit the kernel sends SIGXFSZ, whose default ends the program. Caught,
+// the write fails with EFBIG instead, as on a full disk. A handler, unlike an ignored
+// signal, is not handed on to programs started from here.
+void surviveFileSizeLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction old {};
+        if (::sigaction(SIGXFSZ, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+        struct sigaction sa {};
+        sa.sa_handler = onFileSizeLimit;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGXFSZ, &sa, nullptr);
+    });
+}
+
+namespace {
+
+// Up to `limit` bytes of a regular file; nullopt for anything else. Opened without blocking,
+// so a FIFO or a device in the score's place reads as missing instead of hanging.
+std::optional<std::string> readRegular(const std::string& path, std::size_t limit, bool& whole) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes(limit, '\0');
+    std::size_t done = 0;
+    while (done < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    whole = done < limit;
+    bytes.resize(done);
+    return bytes;
+}
+
 }  // namespace
 
 std::string folderFor(const std::string& programDir, const std::string& dataDir) {
@@ -108,20 +155,22 @@ std::string record(std::int64_t score) {
 
 std::int64_t parse(std::string_view bytes) { return parseStart(bytes, true); }
 
-bool store(Host& host, std::string_view file, std::int64_t score) {
+bool writeRecord(const std::string& path, const std::string& bytes) {
     try {
-        const std::string folder = folderOf(host);
-        if (folder.empty()) return false;
+        surviveFileSizeLimit();
+        const std::filesystem::path target(path);
+        const std::string folder = target.parent_path().string();
+        const std::string file = target.filename().string();
+        if (folder.empty() || file.empty()) return false;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);  // the data folder on first use
-        const std::string target = folder + "/" + std::string(file);
         std::string temp;
         const int fd = createTemp(folder, file, temp);
         if (fd < 0) return false;
-        bool ok = writeAll(fd, record(score)) && ::fsync(fd) == 0;
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         if (ok && detail::beforeRename && !detail::beforeRename(temp)) return false;
-        ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+        ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
         if (!ok) {
             ::unlink(temp.c_str());
             return false;
@@ -134,20 +183,27 @@ bool store(Host& host, std::string_view file, std::int64_t score) {
     }
 }
 
+bool store(Host& host, std::string_view file, std::int64_t score) {
+    try {
+        const std::string folder = folderOf(host);
+        if (folder.empty()) return false;
+        return host.storeScore(folder + "/" + std::string(file), record(score), writeRecord);
+    } catch (...) {
+        return false;
+    }
+}
+
 std::int64_t read(Host& host, std::string_view file) {
     try {
         const std::string folder = folderOf(host);
         if (folder.empty()) return 0;
         const std::string path = folder + "/" + std::string(file);
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return 0;
+        // A store still on its way to the disk is the last score.
+        if (const auto pending = host.pendingScore(path)) return parse(*pending);
         // The first number sits at the start; no need to read a huge file to its end.
-        std::string bytes(64 * 1024, '\0');
-        const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-        const bool whole = n < bytes.size();
-        std::fclose(f);
-        bytes.resize(n);
-        return parseStart(bytes, whole);
+        bool whole = false;
+        const auto bytes = readRegular(path, 64 * 1024, whole);
+        return bytes ? parseStart(*bytes, whole) : 0;
     } catch (...) {
         return 0;
     }

@@ -14,13 +14,22 @@ namespace scores {
 inline constexpr std::string_view lanesFile = "vlnscore.vrln";
 inline constexpr std::string_view sprintFile = "hitscore.vrln";
 
-// Replaces the file's record with the score. Never throws; false when it could not be stored.
+// Replaces the file's record with the score, through the host (which may write it later).
+// Never throws; false when it could not be stored or queued.
 // A score outside the signed 32-bit range is stored as the nearest end of that range.
 bool store(Host& host, std::string_view file, std::int64_t score);
-// The first number of the file; 0 when it is missing, unreadable or holds no score.
+// The first number of the file, or of a store still on its way to it; 0 when it is
+// missing, not a regular file, unreadable or holds no score.
 std::int64_t read(Host& host, std::string_view file);
 
-// The pieces behind those two, for the tests.
+// The pieces behind those two, for the hosts and the tests.
+
+// A write past the process's file-size limit fails like one on a full disk instead of
+// ending the program. Every store makes sure of it; the program calls it first thing.
+void surviveFileSizeLimit();
+// Replaces the file with bytes through a temporary file and a rename, so the file always
+// holds one whole record, old or new. False, with no temporary file left, when it could not.
+bool writeRecord(const std::string& path, const std::string& bytes);
 
 // Where both live: the program's folder when it can be written, else the player's data folder.
 // One rule for storing and reading, so what was stored is what the score screen shows.

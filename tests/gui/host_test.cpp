@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -132,15 +133,25 @@ TEST_F(QtHostTest, TextBoxSyncsBothWaysAndItsKeyPressMaySwallowOrChangeKeys) {
 }
 
 TEST_F(QtHostTest, PictureFilesLoadByPathAndAMissingOneMayAppearLater) {
-    // loadPicture says whether the file decodes; a failure is not remembered for good.
+    // A picture file arrives from the decoder after loadPicture; a failure is remembered only
+    // while the file stays as it was.
     const std::string path = QDir::tempPath().toStdString() + "/vl-qt-host-test-" +
                              std::to_string(QCoreApplication::applicationPid()) + ".png";
     QFile::remove(QString::fromStdString(path));
+    const auto settle = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    host.loadPicture(path);
+    settle();
+    EXPECT_EQ(host.picture(path), nullptr);
     EXPECT_FALSE(host.loadPicture(path));
     QImage img(4, 3, QImage::Format_RGB32);
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(QString::fromStdString(path)));
     EXPECT_TRUE(host.loadPicture(path));
+    settle();
     ASSERT_NE(host.picture(path), nullptr);
     EXPECT_EQ(host.picture(path)->size(), QSize(4, 3));
     QFile::remove(QString::fromStdString(path));

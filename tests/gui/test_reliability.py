@@ -90,8 +90,8 @@ class BadPictures(unittest.TestCase):
     # Each case breaks both background pictures the same way. The program starts, the title
     # menu, the mode select and the level map open with their back colour where the picture
     # would be, and the resident memory stays that of a normal run (printed, for the record).
-    # A picture cut in the middle of its pixels shows what decodes and grey below: the game
-    # runs on, the colour is not checked there.
+    # A picture cut in the middle of its pixels shows what decodes and the back colour below
+    # (test_files.py looks at both sides of the cut); here only that the game runs on.
     def cases(self, real_fback, real_spcity):
         yield "missing", None, None, True
         yield "empty", b"", b"", True
@@ -99,8 +99,8 @@ class BadPictures(unittest.TestCase):
         yield "not a picture", b"score 7500\r\n" * 40, b"\x00\x01garbage" * 100, True
         yield "huge jpeg header", huge_jpeg(real_fback), huge_jpeg(real_spcity), True
         yield "huge png header", huge_png(), huge_png(), True
-        # 6000 x 6000 at 4 bytes a pixel is 137 MB: over the host's own limit (128 MB), under
-        # Qt's default (256 MB), so this case fails if the host stops setting its limit.
+        # 6000 x 6000 at 4 bytes a pixel would be 137 MB; only the part a screen shows is
+        # decoded, and the pixels the header promises but the data lacks show the back colour.
         yield "137 MB jpeg header", huge_jpeg(real_fback, 6000), huge_jpeg(real_spcity, 6000), True
         yield "cut in the pixels", real_fback[:len(real_fback) // 3], real_spcity[:len(real_spcity) // 3], False
 

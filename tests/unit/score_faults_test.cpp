@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,31 @@ TEST(ScoreFaults, AReadOnlyProgramFolderSendsTheScoreToTheDataFolderAndTheScreen
         EXPECT_EQ(h.caption("yscore", "hitscr"), std::to_string(scores::parse(stored)));
         EXPECT_EQ(h.dir.read("hitscore.vrln"), "6000\r\n");
     });
+}
+
+TEST(ScoreFaults, AFileSizeLimitFailsTheStoreLikeAFullDiskAndNeverEndsTheGame) {
+    // Under `ulimit -f 0` a write past the limit would end the program with SIGXFSZ; here the
+    // store fails, 6000 stands, no temporary file stays, and the sprint plays to its end.
+    Harness h;
+    const std::string dir = h.dir.path();
+    h.dir.write("hitscore.vrln", "6000\r\n");
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(3);
+        if (scores::store(h.host, scores::sprintFile, 900)) ::_exit(4);
+        playSprintThenOpenTheScoreScreen(h);
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : h.caption("yscore", "hitscr") == "6000" ? 0 : 5);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(h.dir.read("hitscore.vrln"), "6000\r\n");
+    EXPECT_TRUE(tempFilesIn(dir).empty());
 }
 
 TEST(ScoreFaults, KilledWhileStoringTheFileIsAlwaysAnOldOrANewCompleteRecord) {

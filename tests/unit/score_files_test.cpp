@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,27 @@ struct InstalledHost : HeadlessHost {
 };
 
 bool stopBeforeRename(const std::string&) { return false; }
+
+// A host whose writer has not got round to the store yet, as the game's own may not have.
+struct DeferringHost : HeadlessHost {
+    using HeadlessHost::HeadlessHost;
+    std::vector<std::pair<std::string, std::string>> queued;
+    FileWriter writer = nullptr;
+    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override {
+        queued.emplace_back(path, bytes);
+        writer = write;
+        return true;
+    }
+    std::optional<std::string> pendingScore(const std::string& path) override {
+        for (auto it = queued.rbegin(); it != queued.rend(); ++it)
+            if (it->first == path) return it->second;
+        return std::nullopt;
+    }
+    void writeAll() {
+        for (const auto& [path, bytes] : queued) writer(path, bytes);
+        queued.clear();
+    }
+};
 
 }  // namespace
 
@@ -134,6 +157,26 @@ TEST(ScoreFiles, AMissingOrUnreadableFileReadsZeroAndABlockedStoreFailsQuietly) 
     EXPECT_FALSE(scores::store(host, scores::sprintFile, 50));
     EXPECT_TRUE(fs::is_directory(dir.file("hitscore.vrln")));
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"hitscore.vrln"}));  // no temporary left
+
+    // A FIFO in the file's place would wait for a writer forever: it reads as missing at once.
+    ASSERT_EQ(::mkfifo(dir.file("vlnscore.vrln").c_str(), 0644), 0);
+    EXPECT_EQ(scores::read(host, scores::lanesFile), 0);
+}
+
+TEST(ScoreFiles, AStoreNotYetOnTheDiskIsWhatReadingGives) {
+    // The last store wins even while the writer has not written it: 900, then 450, over 6000.
+    TempDir dir;
+    DeferringHost host(dir.path());
+    dir.write("hitscore.vrln", "6000\r\n");
+    ASSERT_TRUE(scores::store(host, scores::sprintFile, 900));
+    ASSERT_TRUE(scores::store(host, scores::sprintFile, 450));
+    EXPECT_EQ(dir.read("hitscore.vrln"), "6000\r\n");
+    EXPECT_EQ(scores::read(host, scores::sprintFile), 450);
+    EXPECT_EQ(scores::read(host, scores::lanesFile), 0);  // the other file has nothing pending
+
+    host.writeAll();
+    EXPECT_EQ(dir.read("hitscore.vrln"), "450\r\n");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"hitscore.vrln"}));
 }
 
 TEST(ScoreFiles, AnUnwritableProgramFolderSendsStoreAndReadToTheDataFolder) {

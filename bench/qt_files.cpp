@@ -1,0 +1,127 @@
+// How long the GUI thread stalls when the game's files are slow: a probe timer on the GUI
+// thread every millisecond, the longest gap between its ticks minus the millisecond.
+//
+//   vl_qt_files start        the real start-up (logo, title menu at 2.2 s) for 4 s, pictures
+//                            from this program's folder; prints "stall <ms>", "at <ms>" (when
+//                            the worst gap ended), "menu <ms>", and "call <ms>": the GUI
+//                            thread's time in the host's picture calls made at the menu's moment
+//   vl_qt_files start-old    the same, with the background decoded on the GUI thread at the
+//                            menu's moment, as the game did before
+//   vl_qt_files store N      N score stores, 500 ms apart, through the host: "stall <ms>" and
+//                            "call <ms>" (the store call itself) for each
+//   vl_qt_files store-old N  the same, written on the GUI thread
+//   vl_qt_files idle N       the same with no store: the machine's own stalls
+// A copy of the harness in a folder with slow pictures times a slow picture; run under
+// strace with fsync delayed to time a slow disk. Needs a display.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "qt/qt_host.h"
+#include "runtime/desktop.h"
+#include "scores/score_file.h"
+#include "shell/registry.h"
+
+namespace {
+
+struct Probe {
+    QElapsedTimer clock;
+    qint64 last = -1;
+    double worst = 0;
+    double worstAt = 0;  // ms on the probe's clock, at the end of the worst gap
+    QTimer timer;
+    Probe() {
+        clock.start();
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            const double gap = static_cast<double>(now - last) / 1e6 - 1;
+            if (last >= 0 && gap > worst) {
+                worst = gap;
+                worstAt = static_cast<double>(now) / 1e6;
+            }
+            last = now;
+        });
+        timer.start();
+    }
+    double take() {
+        const double w = worst;
+        worst = 0;
+        return w;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::string mode = argc > 1 ? argv[1] : "start";
+    const int stores = argc > 2 ? std::atoi(argv[2]) : 5;
+
+    vl::QtHost host;
+    vl::Desktop desk(host, host.now());
+    host.attach(desk);
+    vl::addAllScreens(desk);
+    Probe probe;
+
+    if (mode == "start" || mode == "start-old") {
+        QTimer::singleShot(0, [&] { host.start("oxbes"); });
+        double call = 0;
+        QTimer::singleShot(2200, [&] {
+            const std::string path = host.programDir() + "/fback.jpg";
+            const qint64 t0 = probe.clock.nsecsElapsed();
+            if (mode == "start-old") {
+                QImageReader reader(QString::fromStdString(path));
+                reader.read();
+            } else {
+                host.loadPicture(path);
+                host.picture(path);
+            }
+            call = static_cast<double>(probe.clock.nsecsElapsed() - t0) / 1e6;
+        });
+        // When the title menu opened, seen from the GUI thread.
+        QTimer poll;
+        double menuAt = -1;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const vl::Screen* menu = desk.find("main");
+            if (menuAt < 0 && menu && menu->isOpen()) menuAt = static_cast<double>(probe.clock.nsecsElapsed()) / 1e6;
+        });
+        poll.start(5);
+        QTimer::singleShot(mode == "start-old" ? 2300 : 4000, [&] { QCoreApplication::exit(0); });
+        QApplication::exec();
+        std::printf("at %.1f\ncall %.3f\n", probe.worstAt, call);
+        std::printf("stall %.2f\nmenu %.1f\n", probe.take(), menuAt);
+        return 0;
+    }
+
+    int left = stores;
+    QTimer each;
+    QObject::connect(&each, &QTimer::timeout, [&] {
+        std::printf("stall %.2f\n", probe.take());  // over the store before and its aftermath
+        if (left-- == 0) {
+            std::printf("end\n");  // all measured: a tracer around us may stop here
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+            return;
+        }
+        const qint64 t0 = probe.clock.nsecsElapsed();
+        if (mode == "store-old")
+            vl::scores::writeRecord(host.programDir() + "/vlnscore.vrln", vl::scores::record(left));
+        else if (mode == "store")
+            vl::scores::store(host, vl::scores::lanesFile, left);
+        std::printf("call %.3f\n", static_cast<double>(probe.clock.nsecsElapsed() - t0) / 1e6);
+    });
+    QTimer::singleShot(200, [&] {
+        probe.take();
+        each.start(500);
+    });
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,67 @@
+// Picture files beside the program, decoded on a thread of their own: a picture never
+// costs the GUI thread more than a look-up. Only regular files are read, never blocking;
+// a picture is decoded no larger than the stage shows, within a time budget, and anything
+// that fails shows as missing (the screen's back colour).
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace vl::qt {
+
+// One picture file, read whole and decoded at no more than `shown` from its top left
+// corner (a screen draws its picture there, unscaled). A null image when the file is not a
+// regular file, is too large, cannot be decoded or takes longer than `budget`. Stops early
+// when `cancel` is set.
+QImage decodePictureFile(const std::string& path, QSize shown, std::chrono::milliseconds budget,
+                         const std::atomic<bool>& cancel);
+
+class PictureLoader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QSize shown{800, 600};  // the stage: no screen shows more
+    static constexpr std::chrono::milliseconds budget{3000};
+
+    explicit PictureLoader(QObject* parent = nullptr);
+    ~PictureLoader() override;  // stops a decode in progress
+
+    // Starts decoding the file unless it is decoded, on its way, or failed (and, with retry,
+    // unchanged since). False when it is known to fail.
+    bool request(const std::string& path, bool retry = true);
+    // The decoded picture; nullptr while it is on its way or when it failed.
+    const QImage* find(const std::string& path) const;
+
+signals:
+    // On the loader's thread of birth, once the picture is decoded (or failed).
+    void arrived(const QString& path);
+
+private:
+    enum class State { Queued, Ready, Failed };
+    struct Entry {
+        State state = State::Queued;
+        QImage image;
+        std::string identity;  // the file as stat saw it when it failed
+    };
+    void run();
+    void done(const std::string& path, QImage image);
+
+    std::unordered_map<std::string, Entry> entries_;  // GUI thread only
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::deque<std::string> queue_;
+    bool stop_ = false;
+    std::atomic<bool> cancel_{false};
+    std::thread thread_;
+};
+
+}  // namespace vl::qt

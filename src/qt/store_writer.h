@@ -1,0 +1,39 @@
+// Score stores off the GUI thread: one writer, in the order they were asked, so a slow or
+// stalled disk never freezes a window.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "runtime/host.h"
+
+namespace vl::qt {
+
+class StoreWriter {
+public:
+    StoreWriter();
+    // Waits for pending stores up to exitWait, then leaves the rest to the writer.
+    ~StoreWriter();
+    StoreWriter(const StoreWriter&) = delete;
+    StoreWriter& operator=(const StoreWriter&) = delete;
+
+    static constexpr std::chrono::milliseconds exitWait{2000};
+
+    // Queues the store and returns at once.
+    void store(const std::string& path, const std::string& bytes, Host::FileWriter write);
+    // The bytes of the last store to path not yet written through, if any.
+    std::optional<std::string> pending(const std::string& path) const;
+    // Waits until every queued store is done, or the limit passes; true when all are done.
+    bool finish(std::chrono::milliseconds limit);
+
+    struct State;  // the queue, shared with the writer thread
+
+private:
+    std::shared_ptr<State> state_;  // the thread may outlive us at exit
+    std::thread thread_;
+};
+
+}  // namespace vl::qt
