@@ -109,7 +109,10 @@ class Walk(unittest.TestCase):
         self.assertIn(window.geometry, [w.geometry for w in self.x.windows()], "%s moved" % screen)
 
     def score_file(self, name):
-        with open(os.path.join(self.x.progdir, name), "rb") as f:
+        # The game stores on a writer thread of its own: the file follows within moments.
+        path = os.path.join(self.x.progdir, name)
+        self.x.wait_for(lambda: os.path.exists(path), 2)
+        with open(path, "rb") as f:
             return f.read()
 
     def type_passes(self, letters, passes):
