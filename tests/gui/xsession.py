@@ -100,6 +100,8 @@ class XSession:
             except subprocess.TimeoutExpired:
                 os.killpg(self.wm.pid, signal.SIGKILL)
                 self.wm.wait()
+        if getattr(self, "wm_log", None):
+            self.wm_log.close()
 
     def _start_xvfb(self):
         # Each session takes a display number of its own, picked at random from a wide range:
