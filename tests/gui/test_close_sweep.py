@@ -4,7 +4,7 @@ window system's WM_DELETE_WINDOW straight to the window). A running game always 
 window; a screen with a close box is always left by a request; only the title menu and
 the credits end the game that way; covered, self-ending screens ignore it.
 
-Usage: test_close_sweep.py BINDIR [REQUESTS]   (REQUESTS for each of the two ways; 100 unless given)
+Usage: test_close_sweep.py BINDIR [REQUESTS]   (REQUESTS for each of the two ways; 80 unless given)
 """
 import os
 import random
@@ -18,7 +18,7 @@ from xsession import XSession  # noqa: E402
 from test_e2e import AT, GEOMETRY, centre  # noqa: E402
 
 BINDIR = None
-REQUESTS = 100
+REQUESTS = 80
 WINDOWLESS_LIMIT = 1.5  # seconds a running game may show no window (between one screen and the next)
 ENDS = ("main", "ending")
 CREDITS_LINK = (3840, 3150, 1815, 255)

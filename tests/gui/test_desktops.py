@@ -53,7 +53,8 @@ class UnderWindowManagers(unittest.TestCase):
     credits over the title menu, at 1024 x 768 where the stage stands in the middle."""
 
     def walk(self, wm):
-        if not shutil.which(XSession.WINDOW_MANAGERS[wm][-3 if wm != "openbox" else 0]):
+        program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
+        if not shutil.which(program):
             self.skipTest(wm + " is not installed")
         x = XSession(BINDIR, size="1024x768")
         self.addCleanup(x.close)
