@@ -1,6 +1,6 @@
 """Close requests at random moments to every screen of the real program, with a window
-manager (openbox: its own close, a panel's request, Alt+F4) and without one (the
-window system's WM_DELETE_WINDOW straight to the window). A running game always has a
+manager (openbox: Alt+F4, a panel's _NET_CLOSE_WINDOW, WM_DELETE_WINDOW) and without one
+(WM_DELETE_WINDOW straight to the window). A running game always has a
 window; a screen with a close box is always left by a request; only the title menu and
 the credits end the game that way; covered, self-ending screens ignore it.
 
@@ -49,7 +49,7 @@ class Sweep(unittest.TestCase):
             self.addCleanup(x.stop_window_manager)
         req = xrequests.connect(x.display)
         self.addCleanup(req.shutdown)
-        ways = ["wm", "panel", "alt+F4", "direct"] if wm else ["direct"]
+        ways = ["panel", "alt+F4", "direct"] if wm else ["direct"]
         sent, left, ignored, ends, seen = 0, 0, 0, 0, set()
         x.start()
         while sent < REQUESTS:
@@ -82,7 +82,7 @@ class Sweep(unittest.TestCase):
                 x.key("alt+F4")  # to the window with the keyboard: the top one
                 name = top
                 target = windows[names.index(top)]
-            elif way in ("wm", "panel"):
+            elif way == "panel":
                 req.close_via_wm(int(target.id))
             else:
                 req.close(int(target.id))
