@@ -47,7 +47,7 @@ flood: build
 	@python3 tests/gui/test_flood.py build/bin 60
 
 # A thousand close requests at random moments to the real program's screens, with openbox
-# and without a window manager (about fifteen minutes).
+# and without a window manager (about 17 minutes).
 close-sweep: build
 	@python3 tests/gui/test_close_sweep.py build/bin 500
 
