@@ -1,6 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
-.PHONY: all deps build run test asan asan-test fuzz-long soak flood bench install gallery clean
+.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep bench install gallery clean
 
 all: build
 
@@ -45,6 +45,11 @@ soak: asan
 # run down to the game-over notice.
 flood: build
 	@python3 tests/gui/test_flood.py build/bin 60
+
+# A thousand close requests at random moments to the real program's screens, with openbox
+# and without a window manager (about 17 minutes).
+close-sweep: build
+	@python3 tests/gui/test_close_sweep.py build/bin 500
 
 # Every benchmark (headless, and the real program on private Xvfb displays), then
 # docs/performance.md and its plot written afresh. Takes about ten minutes.

@@ -1,5 +1,5 @@
 // Start to the first window shown, seen from the X server: the time from just before
-// exec of the program to the server mapping its first "Form1" window (the logo).
+// exec of the program to the server mapping its first window (the logo, named "VORLANE 2").
 //
 //   vl_qt_start PROGRAM RUNS    prints "start <ms>" per run; needs DISPLAY
 #include <poll.h>
@@ -32,7 +32,7 @@ std::string nameOf(xcb_connection_t* c, xcb_window_t w) {
     return name;
 }
 
-// Milliseconds from fork to the first Form1 window mapped, or -1 after 20 s.
+// Milliseconds from fork to the first window of the game mapped, or -1 after 20 s.
 double once(const char* program) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) return -1;
@@ -54,7 +54,7 @@ double once(const char* program) {
             const double t = nowMs();
             if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
-                if (shown < 0 && nameOf(c, m->window) == "Form1") shown = t - t0;
+                if (shown < 0 && nameOf(c, m->window) == "VORLANE 2") shown = t - t0;
             }
             std::free(e);
         }

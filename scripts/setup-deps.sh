@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
+    xfwm4 xfconf mutter dbus-daemon weston xwayland qt6-wayland
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-dejavu-core
     fonts-ocr-a fonts-comic-neue
     clang libclang-rt-14-dev

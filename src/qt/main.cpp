@@ -2,11 +2,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "qt/fonts.h"
+#include "qt/platform.h"
 #include "qt/qt_host.h"
+#include "qt/stage.h"
 #include "scores/score_file.h"
 #include "shell/options.h"
 #include "shell/registry.h"
@@ -25,7 +28,9 @@ int main(int argc, char** argv) {
     }
 
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
+    vl::qt::choosePlatform(argc, argv);
     QApplication app(argc, argv);
+    vl::qt::noteWaylandLayout();
     QApplication::setApplicationName("vorlane2");
     QApplication::setWindowIcon(QIcon(":/pictures/icon"));
     QApplication::setFont(vl::qt::defaultUiFont());
@@ -33,6 +38,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     vl::QtHost host;
+    std::optional<QPoint> origin;
+    if (opts.origin) origin = QPoint(opts.origin->first, opts.origin->second);
+    host.setStageOrigin(vl::qt::stageOrigin(origin));
     vl::Desktop desk(host, host.now());
     host.attach(desk);
     vl::addAllScreens(desk);

@@ -173,10 +173,19 @@ void QtHost::screenOpened(Screen& screen) {
     w.relayout();
     w.syncText();
     w.keepOutOfTaskBar();
+    w.matchBackground();
+    const auto& open = desk_->openScreens();
+    w.stackOver(open.size() > 1 ? windowOf(*open[open.size() - 2]) : nullptr);
+    markCovered();
     w.show();
     w.placeAtDesignPosition();  // some window managers keep a stale position for tool windows
-    w.raise();
-    w.activateWindow();
+    w.takeKeyboard();
+}
+
+void QtHost::markCovered() {
+    const auto& open = desk_->openScreens();
+    for (Screen* s : open)
+        if (qt::ScreenWindow* w = windowOf(*s)) w->setCovered(s != open.back());
 }
 
 void QtHost::screenClosed(Screen& screen) {
@@ -189,6 +198,7 @@ void QtHost::screenClosed(Screen& screen) {
         w->deleteLater();
     }
     windows_.erase(it);
+    markCovered();
 }
 
 void QtHost::beginWindowMove(Screen& screen) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <string>
@@ -62,6 +63,9 @@ public:
     // A built-in picture by name ("strip", "level1", ...) or a picture file by
     // path; nullptr when it cannot be read.
     const QImage* picture(const std::string& name);
+    // Where the stage the designs were drawn on stands on the desktop, in logical pixels.
+    QPoint stageOrigin() const { return origin_; }
+    void setStageOrigin(QPoint origin) { origin_ = origin; }
     // The window of an open screen, or nullptr.
     qt::ScreenWindow* windowOf(const Screen& s) const;
 
@@ -84,6 +88,7 @@ private:
     void tick();
     void arm();
     qt::ScreenWindow& windowFor(Screen& s);
+    void markCovered();  // every open screen under another takes no focus
 
     Desktop* desk_ = nullptr;
     QElapsedTimer clock_;
@@ -91,6 +96,7 @@ private:
     int wakeFd_ = -1;               // timerfd of the one scheduler wake
     QSocketNotifier* wake_ = nullptr;
     qint64 clockBaseNs_ = 0;        // clock_'s start on CLOCK_MONOTONIC
+    QPoint origin_;
     SeededRandom rng_;
     std::unordered_map<const Screen*, QPointer<qt::ScreenWindow>> windows_;
     std::unordered_map<std::string, QImage> pictures_;  // built-in ones; null images remember failures

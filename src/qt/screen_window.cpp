@@ -1,5 +1,6 @@
 #include "qt/screen_window.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -35,6 +36,23 @@ int buttonOf(Qt::MouseButton b) { return mouseButtons(b); }
 // Pointer position in twips: whole pixels, 15 twips each.
 int twips(double logical) { return static_cast<int>(std::floor(logical)) * kTwipsPerPixel; }
 
+// The name in window lists and task switchers.
+QString titleOf(const std::string& screen) {
+    static const std::map<std::string, const char*> names{
+        {"gemenu", "Game mode"},          {"vlns", "vorlane 1 system"},  {"zevoruvi", "ZEVORUVI TYPE"},
+        {"trng", "Training"},             {"rpmap", "VOV EVEVEV Lite"},  {"rpgtyp", "VOV EVEVEV Lite battle"},
+        {"yscore", "Your score"},         {"info", "Information"},       {"ending", "Credits"},
+        {"gameover", "Game over"}};
+    const auto it = names.find(screen);
+    if (it == names.end()) return QStringLiteral("VORLANE 2");
+    return QStringLiteral("VORLANE 2 - ") + QLatin1String(it->second);
+}
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
 QRectF toPixels(const Rect& r) { return {r.left / kTw, r.top / kTw, r.width / kTw, r.height / kTw}; }
@@ -47,7 +65,7 @@ QRect toPixelsOutward(const Rect& r) {
 
 ScreenWindow::ScreenWindow(QtHost& host, Screen& screen)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), host_(&host), screen_(&screen) {
-    setWindowTitle("Form1");
+    setWindowTitle(titleOf(screen.name()));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -56,7 +74,34 @@ ScreenWindow::ScreenWindow(QtHost& host, Screen& screen)
 
 void ScreenWindow::placeAtDesignPosition() {
     setFixedSize(px(screen_->width()), px(screen_->height()));
-    move(px(screen_->left()), px(screen_->top()));
+    move(host_->stageOrigin() + QPoint(px(screen_->left()), px(screen_->top())));
+}
+
+void ScreenWindow::stackOver(ScreenWindow* below) {
+    winId();
+    // Read by the window system when the window is shown.
+    windowHandle()->setTransientParent(below ? below->windowHandle() : nullptr);
+}
+
+void ScreenWindow::setCovered(bool covered) {
+    winId();
+    // On X11 this is the input hint: the window manager gives the window no focus, and
+    // a click on it does not take the keyboard from the screen above.
+    windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, covered);
+}
+
+void ScreenWindow::matchBackground() {
+    xcb_connection_t* c = x11Connection();
+    if (!c) return;
+    // Qt leaves X windows without a background, so the area a growth uncovers shows
+    // whatever lies behind (a window manager's frame: a light band) until painted.
+    const uint32_t pixel = screen_->backColor() & 0xFFFFFF;
+    xcb_change_window_attributes(c, static_cast<xcb_window_t>(winId()), XCB_CW_BACK_PIXEL, &pixel);
+}
+
+void ScreenWindow::takeKeyboard() {
+    raise();
+    activateWindow();
 }
 
 void ScreenWindow::keepOutOfTaskBar() {
@@ -225,6 +270,13 @@ void ScreenWindow::keyPressEvent(QKeyEvent* e) {
         edit->setFocus(Qt::TabFocusReason);
     else if (!edit && focusWidget() && focusWidget() != this && controlOfEdit(focusWidget()) >= 0)
         setFocus(Qt::TabFocusReason);
+}
+
+void ScreenWindow::closeEvent(QCloseEvent* e) {
+    // The screen decides, as for a click on its close box: the window never closes by itself.
+    e->ignore();
+    if (!e->spontaneous() || !screen_->isOpen()) return;
+    host_->dispatch([&] { host_->desktop().closeRequest(*screen_); });
 }
 
 bool ScreenWindow::event(QEvent* e) {

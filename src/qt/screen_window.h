@@ -33,6 +33,14 @@ public:
     // Asks an X11 window manager to leave the window out of task bars and pagers; call
     // before each show, as managers drop the state of a withdrawn window.
     void keepOutOfTaskBar();
+    // Tells the window system about the screen left open beneath this one (none: nullptr):
+    // this window stays above it, and the one beneath takes no focus while covered.
+    void stackOver(ScreenWindow* below);
+    void setCovered(bool covered);
+    // New areas of a growing window show the screen's own back colour until painted.
+    void matchBackground();
+    // After show: the keyboard goes to this window, without a click.
+    void takeKeyboard();
     void fitHeight();
     // Paints what the damage names; relayouts widgets and syncs text boxes as asked.
     void apply(const Damage& d);
@@ -50,6 +58,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -64,7 +64,7 @@ QRgb rgb(Color c) { return 0xFF000000u | c; }
 TEST_F(QtHostTest, WindowStandsAtTheDesignPositionAndFollowsTheHeight) {
     // Twips / 15 for position and size; only the height changes at run time.
     EXPECT_EQ(window().geometry(), QRect(100, 80, 200, 200));
-    EXPECT_EQ(window().windowTitle(), "Form1");
+    EXPECT_EQ(window().windowTitle(), "VORLANE 2");
     EXPECT_TRUE(window().windowFlags() & Qt::FramelessWindowHint);
     desk.screen("canvas").setHeight(4500);
     host.refresh();

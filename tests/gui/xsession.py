@@ -9,11 +9,12 @@ Every wait polls the X server with a timeout.
 import os
 import random
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 
-TITLE = "Form1"
+TITLE = "^VORLANE 2( - .*)?$"  # every window of the game, by its name
 
 
 class Window:
@@ -54,6 +55,53 @@ class XSession:
         # Running once it has announced itself on the root window.
         if not self.wait_for(lambda: "window id" in self._run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10):
             raise RuntimeError(command + " did not start")
+
+    # Window managers as a desktop runs them: xfwm4 with its compositor and focus-stealing
+    # prevention on (its settings come over D-Bus), mutter as the X11 window manager of GNOME.
+    XFWM4_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfwm4" version="1.0"><property name="general" type="empty">
+<property name="use_compositing" type="bool" value="true"/>
+<property name="prevent_focus_stealing" type="bool" value="true"/>
+</property></channel>
+"""
+    WINDOW_MANAGERS = {
+        "openbox": ["openbox"],
+        "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=on", "--vblank=off"],
+        "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace"],
+        "kwin": ["dbus-run-session", "--", "kwin_x11", "--replace"],
+    }
+
+    def start_window_manager(self, name):
+        """Starts one of WINDOW_MANAGERS; returns once it manages the display."""
+        config = os.path.join(self.tmp, "config")
+        folder = os.path.join(config, "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "xfwm4.xml"), "w") as f:
+            f.write(self.XFWM4_SETTINGS)
+        env = dict(self.env, XDG_CONFIG_HOME=config)
+        self.wm_log = open(os.path.join(self.tmp, "wm.log"), "w")
+        for _ in range(3):  # a manager now and then gives up at start on a busy machine
+            self.wm = subprocess.Popen(self.WINDOW_MANAGERS[name], env=env, stdout=self.wm_log, stderr=subprocess.STDOUT,
+                                       start_new_session=True)
+            if self.wait_for(lambda: self.wm.poll() is None and
+                             "window id" in self._run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20):
+                time.sleep(0.5)  # settled: its first managed windows and work area
+                return
+            self.wm.kill()
+            self.wm.wait()
+        raise RuntimeError(name + " did not start")
+
+    def stop_window_manager(self):
+        """Ends the manager with its D-Bus session and whatever it started."""
+        if self.wm is not None and self.wm.poll() is None:
+            os.killpg(self.wm.pid, signal.SIGTERM)
+            try:
+                self.wm.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.wm.pid, signal.SIGKILL)
+                self.wm.wait()
+        if getattr(self, "wm_log", None):
+            self.wm_log.close()
 
     def _start_xvfb(self):
         # -noreset: by default the server resets when its last client leaves, and a client

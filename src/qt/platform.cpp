@@ -1,0 +1,39 @@
+#include "qt/platform.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vl::qt {
+
+namespace {
+
+bool set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool platformArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void choosePlatform(int argc, char** argv) {
+    if (set("QT_QPA_PLATFORM") || platformArgument(argc, argv)) return;
+    if (!set("WAYLAND_DISPLAY")) return;
+    // Without an X display, Wayland itself, whatever Qt would guess from the session.
+    setenv("QT_QPA_PLATFORM", set("DISPLAY") ? "xcb" : "wayland", 1);
+}
+
+void noteWaylandLayout() {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    std::fputs("vorlane2: on Wayland the compositor places every window, so the screens may not stand "
+               "where the game lays them out (with an X display, such as XWayland, they do)\n",
+               stderr);
+}
+
+}  // namespace vl::qt

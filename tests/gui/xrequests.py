@@ -1,0 +1,81 @@
+"""What a window manager, a panel or a task switcher asks of a window, sent from outside
+over the X protocol itself (stdlib only; the server takes local clients without a cookie).
+
+  close(wid)          WM_DELETE_WINDOW straight to the window, as a window manager sends it
+  close_via_wm(wid)   _NET_CLOSE_WINDOW to the root, as a panel or task switcher asks
+"""
+import os
+import socket
+import struct
+
+
+class XConnection:
+    def __init__(self, display):
+        number = display.split(":")[1].split(".")[0]
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect("/tmp/.X11-unix/X" + number)
+        self.sock.sendall(b"l\0" + struct.pack("<HHHH", 11, 0, 0, 0) + b"\0\0")
+        head = self._read(8)
+        extra = self._read(struct.unpack("<H", head[6:8])[0] * 4)
+        if head[0] != 1:
+            raise RuntimeError("X server refused the connection: %r" % extra[:head[1]])
+        vendor_len, _, screens, formats = struct.unpack("<HHBB", extra[16:22])
+        at = 32 + (vendor_len + 3) // 4 * 4 + 8 * formats
+        self.root = struct.unpack("<I", extra[at:at + 4])[0]
+        self.atoms = {}
+
+    def _read(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise RuntimeError("X server closed the connection")
+            data += chunk
+        return data
+
+    def atom(self, name):
+        if name not in self.atoms:
+            raw = name.encode()
+            pad = (4 - len(raw) % 4) % 4
+            self.sock.sendall(struct.pack("<BBHH2x", 16, 0, 2 + (len(raw) + pad) // 4, len(raw)) + raw + b"\0" * pad)
+            while True:  # errors of earlier requests (a window gone) come first
+                reply = self._read(32)
+                if reply[0] == 1:
+                    reply += self._read(struct.unpack("<I", reply[4:8])[0] * 4)
+                    self.atoms[name] = struct.unpack("<I", reply[8:12])[0]
+                    break
+        return self.atoms[name]
+
+    def client_message(self, dest, window, type_name, data, mask):
+        values = (list(data) + [0] * 5)[:5]
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, self.atom(type_name), *values)
+        self.sock.sendall(struct.pack("<BBHII", 25, 0, 11, dest, mask) + event)
+
+    def close(self, wid):
+        self.client_message(wid, wid, "WM_PROTOCOLS", [self.atom("WM_DELETE_WINDOW"), 0], 0)
+
+    def close_via_wm(self, wid):
+        # SubstructureRedirect | SubstructureNotify: only the window manager hears it.
+        self.client_message(self.root, wid, "_NET_CLOSE_WINDOW", [0, 2], 0x180000)
+
+    def sync(self):
+        """Waits until the server has handled everything sent so far (GetInputFocus round trip)."""
+        self.sock.sendall(struct.pack("<BxH", 43, 1))
+        while True:
+            reply = self._read(32)
+            if reply[0] == 1:
+                return
+
+    def shutdown(self):
+        self.sock.close()
+
+
+def connect(display):
+    return XConnection(display)
+
+
+if __name__ == "__main__":
+    import sys
+    c = connect(os.environ["DISPLAY"])
+    getattr(c, sys.argv[1])(int(sys.argv[2], 0))
+    c.sync()
