@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <cerrno>
+#include <mutex>
 
 namespace vl::qt {
 
@@ -77,6 +78,23 @@ QByteArray readRegular(const std::string& path, Clock::time_point deadline) {
 // (inside the coded data a 0xFF byte is never followed by 0xD9).
 bool endsUnmarked(const QByteArray& jpeg) { return jpeg.right(1024).lastIndexOf("\xff\xd9") < 0; }
 
+// A JPEG whose coded data stops before the pixels its header promises (a header that claims
+// more than the data holds) keeps its end marker; the decoder then warns of a premature end,
+// which Qt passes on as a log message. Those of this thread's decode are noted here.
+thread_local bool decoding = false;
+thread_local bool endedEarly = false;
+QtMessageHandler passOn = nullptr;
+
+void noteDecoderWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (decoding && message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)) endedEarly = true;
+    if (passOn) passOn(type, context, message);
+}
+
+void watchDecoderWarnings() {
+    static std::once_flag once;
+    std::call_once(once, [] { passOn = qInstallMessageHandler(noteDecoderWarnings); });
+}
+
 bool isCutGrey(QRgb p) { return (p & 0xFFFFFF) == 0x808080; }
 
 // A JPEG cut short in its pixel data decodes to flat grey where the data is missing, from
@@ -117,12 +135,15 @@ QImage decodePictureFile(const std::string& path, QSize shown, std::chrono::mill
         reader.setClipRect(QRect(QPoint(0, 0), shown).intersected(QRect(QPoint(0, 0), full)));
     }
     const bool jpeg = reader.format() == "jpeg";
+    watchDecoderWarnings();
+    decoding = true, endedEarly = false;
     QImage img = reader.read();
+    decoding = false;
     if (img.isNull() || feed.stopped()) return {};
     if (!full.isValid() && (img.width() > shown.width() || img.height() > shown.height()))
         img = img.copy(QRect(QPoint(0, 0), shown));
     img = img.convertToFormat(QImage::Format_ARGB32);
-    if (jpeg && endsUnmarked(bytes)) clearCutTail(img);
+    if (jpeg && (endsUnmarked(bytes) || endedEarly)) clearCutTail(img);
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -1,6 +1,8 @@
 // The whole game on the real Qt host, for the GUI tools that draw what players see.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <string>
 
 #include "qt/qt_host.h"
@@ -16,9 +18,15 @@ struct RealGame {
         vl::addAllScreens(desk);
     }
 
-    // What the title menu's Load does, for tools that open other screens first.
+    // What the title menu's Load does, for tools that open other screens first. The host
+    // decodes pictures on a thread of its own; a tool that draws what a player sees waits
+    // for it (a few seconds at most), as the player's eye would.
     void loadBackground() {
         const std::string path = host.programDir() + "/fback.jpg";
-        if (host.loadPicture(path)) desk.sharedPicture = path;
+        if (!host.loadPicture(path)) return;
+        desk.sharedPicture = path;
+        QElapsedTimer waited;
+        waited.start();
+        while (!host.picture(path) && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
 };
