@@ -81,7 +81,8 @@ std::int64_t parseStart(std::string_view bytes, bool whole) {
 // A copy of the game killed between writing and renaming leaves its temporary file
 // behind; the next store clears those whose writer is gone.
 void sweepStale(const std::string& folder, std::string_view file) {
-    const std::string prefix = "." + std::string(file) + ".";
+    std::string prefix(1, '.');
+    prefix.append(file).push_back('.');
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
