@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/display.h"
 #include "qt/fonts.h"
 #include "qt/qt_host.h"
 #include "shell/options.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     if (opts.help || opts.version) {
         std::fputs((opts.help ? vl::options::usage(program) : vl::options::versionText()).c_str(), stdout);
         return 0;
+    }
+    if (const std::string problem = vl::qt::displayProblem(opts); !problem.empty()) {
+        std::fprintf(stderr, "vorlane2: %s\n", problem.c_str());
+        return 1;
     }
 
     QApplication app(argc, argv);

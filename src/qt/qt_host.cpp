@@ -5,13 +5,14 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cstdlib>
 #include <ctime>
 #include <QDateTime>
 #include <QImageReader>
-#include <QStandardPaths>
 #include <QTime>
 
 #include "qt/screen_window.h"
+#include "scores/score_folder.h"
 #include "qt/web_client.h"
 
 // The pictures live in the static host library: register them explicitly.
@@ -123,9 +124,8 @@ double QtHost::rnd() { return rng_.next(); }
 
 std::string QtHost::programDir() { return QCoreApplication::applicationDirPath().toStdString(); }
 
-std::string QtHost::userDataDir() {
-    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/vorlane2").toStdString();
-}
+// Not QStandardPaths: with HOME unset it answers "/.local/share", a folder of nobody's.
+std::string QtHost::userDataDir() { return scores::dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
 
 bool QtHost::loadPicture(const std::string& path) {
     // A file that could not be read before may be there now: try it again.

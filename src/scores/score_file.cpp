@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -23,12 +24,6 @@ namespace {
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-
-bool writableFolder(const std::string& dir) {
-    struct stat st {};
-    return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(dir.c_str(), W_OK | X_OK) == 0;
-}
 
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -98,10 +93,6 @@ std::string folderOf(Host& host) { return folderFor(host.programDir(), host.user
 
 }  // namespace
 
-std::string folderFor(const std::string& programDir, const std::string& dataDir) {
-    return writableFolder(programDir) ? programDir : dataDir;
-}
-
 std::string record(std::int64_t score) {
     const std::int64_t n = score < kMin ? kMin : score > kMax ? kMax : score;
     return std::to_string(n) + "\r\n";
@@ -110,36 +101,43 @@ std::string record(std::int64_t score) {
 std::int64_t parse(std::string_view bytes) { return parseStart(bytes, true); }
 
 bool store(Host& host, std::string_view file, std::int64_t score) {
+    std::string target(file);
+    const auto fail = [&target](int err, const char* why = nullptr) {
+        std::fprintf(stderr, "vorlane2: the score was not stored in %s: %s\n", target.c_str(),
+                     why ? why : std::strerror(err ? err : EIO));
+        return false;
+    };
     try {
         const std::string folder = folderOf(host);
-        if (folder.empty()) return false;
+        if (folder.empty()) return fail(0, "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
+        target = folder + "/" + target;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);  // the data folder on first use
-        const std::string target = folder + "/" + std::string(file);
         std::string temp;
         const int fd = createTemp(folder, file, temp);
-        if (fd < 0) return false;
+        if (fd < 0) return fail(errno);
+        errno = 0;
         bool ok = writeAll(fd, record(score)) && ::fsync(fd) == 0;
+        int err = errno;
         ok = ::close(fd) == 0 && ok;
         if (ok && detail::beforeRename && !detail::beforeRename(temp)) return false;
         ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
         if (!ok) {
+            err = err ? err : errno;
             ::unlink(temp.c_str());
-            return false;
+            return fail(err);
         }
         syncFolder(folder);  // the rename itself survives a power cut
         sweepStale(folder, file);
         return true;
     } catch (...) {
-        return false;
+        return fail(ENOMEM);  // the strings above are all that can throw
     }
 }
 
 std::int64_t read(Host& host, std::string_view file) {
     try {
-        const std::string folder = folderOf(host);
-        if (folder.empty()) return 0;
-        const std::string path = folder + "/" + std::string(file);
+        const std::string path = readPath(host.programDir(), host.userDataDir(), std::string(file));
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return 0;
         // The first number sits at the start; no need to read a huge file to its end.

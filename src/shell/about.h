@@ -8,7 +8,8 @@ namespace vl::about {
 // itself; a scheme of our own would have to be registered before the application
 // object exists, long before the module is loaded.
 inline constexpr const char* homePage = "qrc:/vorlane2/home.html";
-inline constexpr const char* version = "2.0";
+// The project's version, given by the build.
+inline constexpr const char* version = VL_VERSION;
 inline constexpr const char* author = "The vorlane2 team";
 inline constexpr const char* email = "team@vorlane2.example";
 
