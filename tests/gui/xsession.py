@@ -116,7 +116,8 @@ class XSession:
             return False
         self.log.close()
         with open(os.path.join(self.tmp, "program.log"), errors="replace") as f:
-            return "could not connect to display" in f.read()
+            said = f.read()
+        return "cannot open the display" in said or "could not connect to display" in said
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
