@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 namespace vl::scores {
 
 namespace {
@@ -23,10 +25,11 @@ std::string withoutTrailingSlashes(std::string s) {
 }  // namespace
 
 bool installed(const std::string& programDir) {
-    const std::string dir = withoutTrailingSlashes(programDir);
-    const std::string layout = "/" + withoutTrailingSlashes(VL_INSTALLED_PROGRAMDIR);
-    const std::string tail = layout.rfind("//", 0) == 0 ? layout.substr(1) : layout;  // an absolute setting
-    return dir.size() >= tail.size() && dir.compare(dir.size() - tail.size(), tail.size(), tail) == 0;
+    std::string_view dir = programDir, layout = VL_INSTALLED_PROGRAMDIR;
+    while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+    while (!layout.empty() && layout.back() == '/') layout.remove_suffix(1);
+    while (!layout.empty() && layout.front() == '/') layout.remove_prefix(1);  // an absolute setting
+    return dir.size() > layout.size() && dir.ends_with(layout) && dir[dir.size() - layout.size() - 1] == '/';
 }
 
 std::string folderFor(const std::string& programDir, const std::string& dataDir) {
