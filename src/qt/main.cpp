@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/display.h"
 #include "qt/fonts.h"
 #include "qt/platform.h"
 #include "qt/qt_host.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
     if (opts.help || opts.version) {
         std::fputs((opts.help ? vl::options::usage(program) : vl::options::versionText()).c_str(), stdout);
         return 0;
+    }
+    if (const std::string problem = vl::qt::displayProblem(opts); !problem.empty()) {
+        std::fprintf(stderr, "vorlane2: %s\n", problem.c_str());
+        return 1;
     }
 
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
