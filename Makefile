@@ -1,11 +1,17 @@
-# make run   - install what is missing, build, start the game
-# make test  - install what is missing, build, run every test
-.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep bench install gallery clean
+# make run   - install what building and running need, build, start the game
+# make test  - that and the test tools, build, run every test
+# make deb   - a Debian package in build/deb/
+.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep bench install deb gallery clean
 
 all: build
 
+# What to install from Debian: the role of the target asked for (see scripts/setup-deps.sh).
+ROLE = build
+run: ROLE = run
+test asan-test fuzz-long soak flood bench gallery: ROLE = test
+
 deps:
-	@scripts/setup-deps.sh
+	@scripts/setup-deps.sh $(ROLE)
 
 build: deps
 	@cmake --preset default >/dev/null
@@ -60,11 +66,25 @@ bench: build
 gallery: build
 	@QTWEBENGINE_DISABLE_SANDBOX=1 /usr/bin/python3 scripts/gallery.py build/bin docs/screens
 
-# A self-contained copy under PREFIX (DESTDIR for staging): the program and its web helper
-# and pictures in lib/vorlane2, a launcher in bin, the desktop entry and the icons.
+# An installed copy under PREFIX (DESTDIR for staging), stripped, in Debian's layout for
+# games: the command in games/, the program, its web helper and links to the pictures in
+# lib/games/vorlane2, the pictures in share/games/vorlane2, then the desktop entry, icons,
+# metainfo, manual page and documents under share/.
 PREFIX ?= /usr/local
 install: build
-	@cmake --install build --prefix "$(PREFIX)"
+	@cmake --install build --prefix "$(PREFIX)" --strip
+
+# A Debian package built by Debian's tools (debhelper, dpkg-buildflags) from a clean copy
+# of the sources, its debug symbols split off, then checked by lintian: the .deb files,
+# the source package and the .changes land in build/deb/.
+deb:
+	@scripts/setup-deps.sh package
+	@rm -rf build/deb && mkdir -p build/deb/vorlane2
+	@tar --exclude-vcs --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C build/deb/vorlane2
+	@cd build/deb/vorlane2 && dpkg-buildpackage -us -uc -jauto
+	@rm -rf build/deb/vorlane2
+	@lintian --fail-on error build/deb/*.changes
+	@ls -l build/deb/*.deb
 
 clean:
 	rm -rf build build-asan build-fuzz

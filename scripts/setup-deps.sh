@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
-# Installs from Debian what building, running and testing the game need.
-# Quiet and quick when everything is already there.
+# Installs from Debian what a role needs, quietly when it is all there:
+#   build    what building the game needs: the package's build dependencies (debian/control)
+#   run      build, and the fonts the game draws with
+#   package  build, and Debian's packaging and checking tools (make deb)
+#   test     run and package, and the test, fuzz and benchmark tools (make test)
+# As root it installs what is missing; otherwise it says what to run and fails.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+role=${1:-run}
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
-    xfwm4 xfconf mutter dbus-daemon weston xwayland qt6-wayland
-    fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-dejavu-core
-    fonts-ocr-a fonts-comic-neue
-    clang libclang-rt-14-dev
-)
+# The Build-Depends of debian/control without versions and debhelper (that is packaging).
+build_depends() {
+    sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' debian/control | sed '$d' |
+        sed 's/^Build-Depends://; s/([^)]*)//g; s/,/\n/g' |
+        sed 's/^[[:space:]]*//; s/[[:space:]]*$//; /^debhelper-compat$/d' | grep -v '^$'
+}
+
+build=(build-essential $(build_depends))
+fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-ocr-a fonts-comic-neue)
+packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
+    xfwm4 xfconf mutter dbus-daemon weston xwayland qt6-wayland at-spi2-core python3-pyatspi strace
+    clang libclang-rt-dev)
+
+case $role in
+    build) packages=("${build[@]}") ;;
+    run) packages=("${build[@]}" "${fonts[@]}") ;;
+    package) packages=("${build[@]}" "${packaging[@]}") ;;
+    test) packages=("${build[@]}" "${fonts[@]}" "${packaging[@]}" "${testing[@]}") ;;
+    *) echo "usage: $0 build|run|package|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,9 +38,11 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing Debian packages; install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+fi
 echo "Installing from Debian: ${missing[*]}"
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

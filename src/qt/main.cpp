@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/display.h"
 #include "qt/fonts.h"
 #include "qt/platform.h"
 #include "qt/qt_host.h"
@@ -26,9 +27,13 @@ int main(int argc, char** argv) {
         std::fputs((opts.help ? vl::options::usage(program) : vl::options::versionText()).c_str(), stdout);
         return 0;
     }
+    vl::qt::choosePlatform(argc, argv);  // before the display check: it may settle on X
+    if (const std::string problem = vl::qt::displayProblem(opts); !problem.empty()) {
+        std::fprintf(stderr, "vorlane2: %s\n", problem.c_str());
+        return 1;
+    }
 
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
-    vl::qt::choosePlatform(argc, argv);
     QApplication app(argc, argv);
     vl::qt::noteWaylandLayout();
     QApplication::setApplicationName("vorlane2");

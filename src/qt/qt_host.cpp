@@ -5,14 +5,15 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cstdlib>
 #include <ctime>
 #include <QDateTime>
 #include <QImageReader>
-#include <QStandardPaths>
 #include <QTime>
 
 #include "qt/accessible.h"
 #include "qt/screen_window.h"
+#include "scores/score_folder.h"
 #include "qt/web_client.h"
 
 // The pictures live in the static host library: register them explicitly.
@@ -144,9 +145,8 @@ double QtHost::rnd() { return rng_.next(); }
 
 std::string QtHost::programDir() { return QCoreApplication::applicationDirPath().toStdString(); }
 
-std::string QtHost::userDataDir() {
-    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/vorlane2").toStdString();
-}
+// Not QStandardPaths: with HOME unset it answers "/.local/share", a folder of nobody's.
+std::string QtHost::userDataDir() { return scores::dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
 
 // Never waits for the decode: a screen that opens before its picture arrives shows its back
 // colour until then. A file that failed is tried again when it has changed since.

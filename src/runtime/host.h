@@ -35,7 +35,8 @@ public:
 
     // Folder that holds the executable; data files live there.
     virtual std::string programDir() = 0;
-    // The player's own data folder, for scores when the program's folder cannot be written.
+    // The player's own data folder for the game; empty when the player has none. Which of
+    // the two folders keeps the scores is the score files' rule (scores/score_folder.h).
     virtual std::string userDataDir() = 0;
     // True when the file is a picture the host can show, or one it is still decoding
     // (it shows the back colour until the picture arrives).

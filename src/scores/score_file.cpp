@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -24,12 +26,6 @@ namespace {
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-
-bool writableFolder(const std::string& dir) {
-    struct stat st {};
-    return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(dir.c_str(), W_OK | X_OK) == 0;
-}
 
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -82,7 +78,8 @@ std::int64_t parseStart(std::string_view bytes, bool whole) {
 // A copy of the game killed between writing and renaming leaves its temporary file
 // behind; the next store clears those whose writer is gone.
 void sweepStale(const std::string& folder, std::string_view file) {
-    const std::string prefix = "." + std::string(file) + ".";
+    std::string prefix(1, '.');
+    prefix.append(file).push_back('.');
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
@@ -144,10 +141,6 @@ std::optional<std::string> readRegular(const std::string& path, std::size_t limi
 
 }  // namespace
 
-std::string folderFor(const std::string& programDir, const std::string& dataDir) {
-    return writableFolder(programDir) ? programDir : dataDir;
-}
-
 std::string record(std::int64_t score) {
     const std::int64_t n = score < kMin ? kMin : score > kMax ? kMax : score;
     return std::to_string(n) + "\r\n";
@@ -155,38 +148,51 @@ std::string record(std::int64_t score) {
 
 std::int64_t parse(std::string_view bytes) { return parseStart(bytes, true); }
 
+namespace {
+// One line on standard error for a score that could not be stored; the old one stays.
+bool failed(const std::string& path, int err, const char* why = nullptr) {
+    std::fprintf(stderr, "vorlane2: the score was not stored in %s: %s\n", path.c_str(),
+                 why ? why : std::strerror(err ? err : EIO));
+    return false;
+}
+}  // namespace
+
 bool writeRecord(const std::string& path, const std::string& bytes) {
     try {
         surviveFileSizeLimit();
         const std::filesystem::path target(path);
         const std::string folder = target.parent_path().string();
         const std::string file = target.filename().string();
-        if (folder.empty() || file.empty()) return false;
+        if (folder.empty() || file.empty()) return failed(path, EINVAL);
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);  // the data folder on first use
         std::string temp;
         const int fd = createTemp(folder, file, temp);
-        if (fd < 0) return false;
+        if (fd < 0) return failed(path, errno);
+        errno = 0;
         bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        int err = errno;
         ok = ::close(fd) == 0 && ok;
         if (ok && detail::beforeRename && !detail::beforeRename(temp)) return false;
         ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
         if (!ok) {
+            err = err ? err : errno;
             ::unlink(temp.c_str());
-            return false;
+            return failed(path, err);
         }
         syncFolder(folder);  // the rename itself survives a power cut
         sweepStale(folder, file);
         return true;
     } catch (...) {
-        return false;
+        return failed(path, 0, "an unexpected error");
     }
 }
 
 bool store(Host& host, std::string_view file, std::int64_t score) {
     try {
         const std::string folder = folderOf(host);
-        if (folder.empty()) return false;
+        if (folder.empty())
+            return failed(std::string(file), 0, "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
         return host.storeScore(folder + "/" + std::string(file), record(score), writeRecord);
     } catch (...) {
         return false;
@@ -196,10 +202,11 @@ bool store(Host& host, std::string_view file, std::int64_t score) {
 std::int64_t read(Host& host, std::string_view file) {
     try {
         const std::string folder = folderOf(host);
-        if (folder.empty()) return 0;
-        const std::string path = folder + "/" + std::string(file);
         // A store still on its way to the disk is the last score.
-        if (const auto pending = host.pendingScore(path)) return parse(*pending);
+        if (!folder.empty())
+            if (const auto pending = host.pendingScore(folder + "/" + std::string(file))) return parse(*pending);
+        const std::string path = readPath(host.programDir(), host.userDataDir(), std::string(file));
+        if (path.empty()) return 0;
         // The first number sits at the start; no need to read a huge file to its end.
         bool whole = false;
         const auto bytes = readRegular(path, 64 * 1024, whole);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "scores/score_folder.h"
+
 namespace vl {
 
 class Host;
@@ -15,7 +17,8 @@ inline constexpr std::string_view lanesFile = "vlnscore.vrln";
 inline constexpr std::string_view sprintFile = "hitscore.vrln";
 
 // Replaces the file's record with the score, through the host (which may write it later).
-// Never throws; false when it could not be stored or queued.
+// Never throws; false when it could not be stored or queued, and then one line on standard
+// error says which file and why; the old score stays.
 // A score outside the signed 32-bit range is stored as the nearest end of that range.
 bool store(Host& host, std::string_view file, std::int64_t score);
 // The first number of the file, or of a store still on its way to it; 0 when it is
@@ -31,9 +34,6 @@ void surviveFileSizeLimit();
 // holds one whole record, old or new. False, with no temporary file left, when it could not.
 bool writeRecord(const std::string& path, const std::string& bytes);
 
-// Where both live: the program's folder when it can be written, else the player's data folder.
-// One rule for storing and reading, so what was stored is what the score screen shows.
-std::string folderFor(const std::string& programDir, const std::string& dataDir);
 // The record's bytes: decimal, CR LF, nothing else.
 std::string record(std::int64_t score);
 // The first number of a file's bytes: leading blanks skipped, then an optional minus and

@@ -10,7 +10,8 @@ namespace vl::about {
 inline constexpr const char* homePage = "qrc:/vorlane2/home.html";
 // The home page as a person writes it down, for the credits.
 inline constexpr const char* website = "https://vorlane2.example/";
-inline constexpr const char* version = "2.0";
+// The project's version, given by the build.
+inline constexpr const char* version = VL_VERSION;
 inline constexpr const char* author = "The vorlane2 team";
 inline constexpr const char* email = "team@vorlane2.example";
 

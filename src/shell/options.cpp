@@ -66,7 +66,9 @@ Options parse(const std::vector<std::string>& args) {
             o.origin = readOrigin(v);
             if (!o.origin) return o.error = "--origin takes X,Y in pixels, not '" + std::string(v) + "'", o;
         } else if (const ToolkitOption* t = toolkitOption(a)) {
-            if (t->takesValue) ++i;
+            if (!t->takesValue || ++i >= args.size()) continue;
+            if (t->name == "-platform") o.platform = args[i];
+            if (t->name == "-display") o.display = args[i];
         } else {
             return o.error = "unknown option '" + std::string(a) + "'", o;
         }
@@ -87,7 +89,28 @@ std::string usage(const std::string& program) {
            "                 middle of the screen; --origin 0,0 is the corner\n"
            "  --help, -h     show this help and exit\n"
            "  --version      show the version and exit\n"
-           "  Qt's own options (-platform NAME, -display DISPLAY, ...) are passed to Qt.\n";
+           "  Qt's own options (-platform NAME, -display DISPLAY, ...) are passed to Qt.\n"
+           "\n"
+           "Files:\n"
+           "  fback.jpg, spcity.jpg   the background pictures, read from the program's folder\n"
+           "  vorlane2-web            the information screen's web view, beside the program\n"
+           "  vlnscore.vrln           the last score of the lanes game (read and written)\n"
+           "  hitscore.vrln           the last score of the sprint (read and written)\n"
+           "  An installed copy keeps the two scores in $XDG_DATA_HOME/vorlane2; a copy run\n"
+           "  from its own folder keeps them beside the program while that folder can be\n"
+           "  written. Reading falls back to the other folder when the first has no file.\n"
+           "\n"
+           "Environment:\n"
+           "  XDG_DATA_HOME     the player's data folder (default: $HOME/.local/share)\n"
+           "  HOME              the player's home; with neither set, no score is stored\n"
+           "  DISPLAY, WAYLAND_DISPLAY\n"
+           "                    the desktop to open on; without one the game exits with 1\n"
+           "  QT_QPA_PLATFORM   Qt's window system (xcb, wayland, offscreen, ...)\n"
+           "  QT_SCALE_FACTOR   scale the whole stage, e.g. 2 for a high-density screen\n"
+           "  QTWEBENGINE_DISABLE_SANDBOX\n"
+           "                    1 runs the web view without its sandbox (needed as root)\n"
+           "\n"
+           "Exit status: 0 when the game ends, 1 without a display, 2 on a bad option.\n";
 }
 
 }  // namespace vl::options

@@ -14,6 +14,9 @@ struct Options {
     bool version = false;
     // Where the stage's top-left corner stands on the desktop; none: the middle of the work area.
     std::optional<std::pair<int, int>> origin;
+    // Qt's -platform and -display, when given: where the window system is to be found.
+    std::string platform;
+    std::string display;
     // Non-empty: the command line cannot be taken; the program says this and exits with 2.
     std::string error;
 };

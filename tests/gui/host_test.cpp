@@ -21,22 +21,25 @@ namespace {
 constexpr Color kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 
 // A screen made for these tests: every kind of drawing on a black ground.
+Design canvasDesign() {
+    return {{"canvas", 1500, 1200, 3000, 3000, kBlack},
+            {
+                label("opaque", "").at(150, 150, 300, 300).backColor(kRed),
+                label("wrapped", "WWWW WWWW WWWW WWWW").at(600, 150, 600, 255).foreColor(kWhite).clear(),
+                label("under", "").at(1500, 150, 600, 600).backColor(kGreen),
+                line("thick").from(150, 1200, 1350, 1200).color(kBlue).width_(3),
+                closeBox("box", 1500, 1200),
+                label("grey", "MMMM").at(150, 1500, 1200, 600).face(fonts::courier, 24).foreColor(kBlack)
+                    .backColor(kWhite).disabled(),
+                image("ball", "level1").at(1500, 1500, 900, 900),
+                pictureBox("cover").at(1800, 300, 600, 300).backColor(kBlack),
+                textBox("entry").at(150, 2400, 1800, 300),
+            }};
+}
+
 class Canvas : public Screen {
 public:
-    explicit Canvas(Desktop& d)
-        : Screen(d, {{"canvas", 1500, 1200, 3000, 3000, kBlack},
-                     {
-                         label("opaque", "").at(150, 150, 300, 300).backColor(kRed),
-                         label("wrapped", "WWWW WWWW WWWW WWWW").at(600, 150, 600, 255).foreColor(kWhite).clear(),
-                         label("under", "").at(1500, 150, 600, 600).backColor(kGreen),
-                         line("thick").from(150, 1200, 1350, 1200).color(kBlue).width_(3),
-                         closeBox("box", 1500, 1200),
-                         label("grey", "MMMM").at(150, 1500, 1200, 600).face(fonts::courier, 24).foreColor(kBlack)
-                             .backColor(kWhite).disabled(),
-                         image("ball", "level1").at(1500, 1500, 900, 900),
-                         pictureBox("cover").at(1800, 300, 600, 300).backColor(kBlack),
-                         textBox("entry").at(150, 2400, 1800, 300),
-                     }}) {
+    explicit Canvas(Desktop& d) : Screen(d, canvasDesign()) {
         onKeyPress("entry", [](int& ch) {
             if (ch == 'x') ch = 0;  // swallowed
             if (ch == 'y') ch = 'Y';  // changed

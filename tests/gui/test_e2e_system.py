@@ -82,34 +82,33 @@ class DoubledPixels(unittest.TestCase):
 class Installed(unittest.TestCase):
     def test_installed_copy_starts_from_its_desktop_entry_and_keeps_scores(self):
         # `cmake --install` into a fresh prefix gives a program that runs from its desktop
-        # entry's command with only the prefix's bin on the path, and whose lost lanes
-        # game stores its score in the player's data folder when its own folder cannot
-        # be written.
+        # entry's command with only the prefix's games folder on the path, and whose lost
+        # lanes game stores its score in the player's data folder, never in its own, even
+        # where it could write there.
         prefix = tempfile.mkdtemp(prefix="vorlane2-prefix-")
         self.addCleanup(shutil.rmtree, prefix, True)
         subprocess.run(["cmake", "--install", BUILDDIR, "--prefix", prefix], check=True, capture_output=True)
-        for path in ("bin/vorlane2", "lib/vorlane2/vorlane2", "lib/vorlane2/vorlane2-web", "lib/vorlane2/fback.jpg",
-                     "lib/vorlane2/spcity.jpg", "share/icons/hicolor/32x32/apps/vorlane2.png",
-                     "share/icons/hicolor/256x256/apps/vorlane2.png"):
+        for path in ("games/vorlane2", "lib/games/vorlane2/vorlane2", "lib/games/vorlane2/vorlane2-web",
+                     "lib/games/vorlane2/fback.jpg", "lib/games/vorlane2/spcity.jpg",
+                     "share/games/vorlane2/fback.jpg", "share/icons/hicolor/32x32/apps/vorlane2.png",
+                     "share/icons/hicolor/256x256/apps/vorlane2.png", "share/man/man6/vorlane2.6",
+                     "share/metainfo/example.vorlane2.vorlane2.metainfo.xml"):
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
         entry = configparser.ConfigParser(interpolation=None)
         entry.read(os.path.join(prefix, "share/applications/vorlane2.desktop"))
         desktop = entry["Desktop Entry"]
         self.assertEqual((desktop["Type"], desktop["Icon"]), ("Application", "vorlane2"))
 
-        libdir = os.path.join(prefix, "lib/vorlane2")
-        read_only = self.read_only(libdir)  # before the program starts, undone after it ends
+        libdir = os.path.join(prefix, "lib/games/vorlane2")
         x = XSession(BINDIR)
         self.addCleanup(x.close)
         data = os.path.join(x.tmp, "data")
-        x.env.update(PATH=os.path.join(prefix, "bin") + ":/usr/bin:/bin", XDG_DATA_HOME=data)
+        x.env.update(PATH=os.path.join(prefix, "games") + ":/usr/bin:/bin", XDG_DATA_HOME=data)
         x.log = open(os.path.join(x.tmp, "program.log"), "w")
         x.proc = subprocess.Popen(shlex.split(desktop["Exec"]), cwd=x.tmp, env=x.env, stdout=x.log,
                                   stderr=subprocess.STDOUT)
         expect(x, GEOMETRY["oxbes"], 15)
         menu = expect(x, GEOMETRY["main"], 2.2 + 3)
-        if not read_only:
-            return  # as root without mounts of our own the folder cannot be made read-only
         x.click(*centre(menu, AT["main"]["start"]))
         modes = expect(x, GEOMETRY["gemenu"])
         x.click(*centre(modes, AT["gemenu"]["lanes"]))
@@ -118,20 +117,6 @@ class Installed(unittest.TestCase):
         with open(os.path.join(data, "vorlane2", "vlnscore.vrln"), "rb") as f:
             self.assertEqual(f.read(), b"0\r\n")
         self.assertFalse(os.path.exists(os.path.join(libdir, "vlnscore.vrln")))
-
-    def read_only(self, folder):
-        """Makes folder read-only for this test (a bind mount: as root chmod stops nothing)."""
-        import ctypes
-        libc = ctypes.CDLL(None, use_errno=True)
-        if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS: mounts of this process's own
-            return False
-        if subprocess.run(["mount", "--make-rprivate", "/"], capture_output=True).returncode != 0:
-            return False
-        subprocess.run(["mount", "--bind", folder, folder], check=True)
-        subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
-        self.addCleanup(subprocess.run, ["umount", folder])
-        return not os.access(folder, os.W_OK)
-
 
 if __name__ == "__main__":
     BINDIR, BUILDDIR = sys.argv.pop(1), sys.argv.pop(1)

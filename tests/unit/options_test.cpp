@@ -34,6 +34,15 @@ TEST(Options, ReadsEachOptionAndLetsToolkitOptionsThrough) {
     }
 }
 
+TEST(Options, KeepsWhereTheToolkitIsToFindTheWindowSystem) {
+    // -platform and -display decide which display must be there before Qt starts.
+    const Options o = parse({"--platform", "xcb", "-display", ":5", "-reverse"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.platform, "xcb");
+    EXPECT_EQ(o.display, ":5");
+    EXPECT_EQ(parse({"-display"}).display, "");  // no value: left for Qt to refuse
+}
+
 TEST(Options, RefusesUnknownOptionsAndBadOrigins) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--frobnicate"}, {"stray"}, {"--origin"}, {"--origin", "12"}, {"--origin", "a,b"},
