@@ -43,15 +43,12 @@ def changed_box(before, after, width):
 class Keyboard(unittest.TestCase):
     def setUp(self):
         self.x = XSession(BINDIR)
-        self.shots = os.environ.get("VL_GUI_SHOTS")
 
     def tearDown(self):
         self.x.close()
 
     def shot(self, name):
-        if self.shots:
-            os.makedirs(self.shots, exist_ok=True)
-            self.x.screenshot(os.path.join(self.shots, name + ".png"))
+        self.x.keep_shot(name)
 
     def expect(self, geometry, timeout=5, alone=True):
         """Waits until the program shows a window at geometry (alone: no other) and it has

@@ -14,6 +14,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import stop, wait_for  # noqa: E402
+
 BINDIR = None
 NOTE = "on Wayland the compositor places every window"
 
@@ -21,15 +24,6 @@ NOTE = "on Wayland the compositor places every window"
 def read(path):
     with open(path, errors="replace") as f:
         return f.read()
-
-
-def wait_for(what, timeout, step=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        got = what()
-        if got or time.monotonic() > deadline:
-            return got
-        time.sleep(step)
 
 
 @unittest.skipUnless(shutil.which("weston") and shutil.which("Xwayland"), "weston or Xwayland is not installed")
@@ -49,22 +43,12 @@ class InAWaylandSession(unittest.TestCase):
             ["weston", "--backend=headless-backend.so", "--xwayland", "--socket=" + socket, "--idle-time=0",
              "--width=1024", "--height=768", "--log=" + log], env=self.env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop, self.weston)
+        self.addCleanup(stop, self.weston)
         found = wait_for(lambda: os.path.exists(log) and re.search(r"xserver listening on display (:\d+)", read(log)),
                          20)
         self.assertTrue(found, "weston did not offer an X display")
         self.display = found.group(1)
         self.program = None
-
-    @staticmethod
-    def stop(p):
-        if p.poll() is None:
-            p.terminate()
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
 
     def run_game(self, env, args=()):
         """Starts the game with Wayland's protocol trace on; returns a reader of its output."""
@@ -73,7 +57,7 @@ class InAWaylandSession(unittest.TestCase):
         with open(out, "w") as f:
             self.program = subprocess.Popen([os.path.join(self.tmp, "vorlane2")] + list(args), cwd=self.tmp,
                                             env=env, stdout=f, stderr=subprocess.STDOUT)
-        self.addCleanup(self.stop, self.program)
+        self.addCleanup(stop, self.program)
         return lambda: read(out)
 
     def x_windows(self):
@@ -101,7 +85,7 @@ class InAWaylandSession(unittest.TestCase):
         for env, args in (({"QT_QPA_PLATFORM": "wayland"}, ()), ({}, ("-platform", "wayland"))):
             with self.subTest(env=env, args=args):
                 self.on_wayland(self.run_game(dict(env, DISPLAY=self.display), args))
-                self.stop(self.program)
+                stop(self.program)
 
     def test_wayland_alone_runs_placed_by_the_compositor(self):
         self.on_wayland(self.run_game({}))

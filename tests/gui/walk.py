@@ -33,15 +33,12 @@ def centre(window, left, top, width, height):
 class Walk(unittest.TestCase):
     def setUp(self):
         self.x = XSession(BINDIR)
-        self.shots = os.environ.get("VL_GUI_SHOTS")
 
     def tearDown(self):
         self.x.close()
 
     def shot(self, name):
-        if self.shots:
-            os.makedirs(self.shots, exist_ok=True)
-            self.x.screenshot(os.path.join(self.shots, name + ".png"))
+        self.x.keep_shot(name)
 
     def open_menu(self):
         """Starts the program; returns the title menu once it shows, and how long after the logo."""

@@ -17,6 +17,29 @@ import time
 TITLE = "^VORLANE 2( - .*)?$"  # every window of the game, by its name
 
 
+def wait_for(what, timeout, step=0.03):
+    """Polls what() until it gives something truthy; returns it, or None on timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = what()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(step)
+
+
+def stop(p):
+    """Ends a process of the session: politely, then for good."""
+    if p is not None and p.poll() is None:
+        p.terminate()
+        try:
+            p.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
 class Window:
     def __init__(self, wid, x, y, w, h):
         self.id, self.x, self.y, self.w, self.h = wid, x, y, w, h
@@ -159,13 +182,7 @@ class XSession:
 
     def close(self):
         for p in (self.proc, self.wm, self.xvfb):
-            if p is not None and p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+            stop(p)
         if getattr(self, "log", None):
             self.log.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
@@ -202,15 +219,7 @@ class XSession:
         return 0
 
     def wait_for(self, what, timeout, step=0.03):
-        """Polls what() until it gives something truthy; returns it, or None on timeout."""
-        deadline = time.monotonic() + timeout
-        while True:
-            got = what()
-            if got:
-                return got
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(step)
+        return wait_for(what, timeout, step)
 
     def wait_window(self, geometry, timeout=5):
         """Waits for a window at (x, y, w, h); returns it or None."""
@@ -233,6 +242,13 @@ class XSession:
         """The raw RGB bytes the X server shows in a desktop rectangle."""
         return subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8",
                                "rgb:-"], env=self.env, capture_output=True, timeout=10).stdout
+
+    def keep_shot(self, name):
+        """A screenshot into the folder VL_GUI_SHOTS names, when it names one."""
+        folder = os.environ.get("VL_GUI_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            self.screenshot(os.path.join(folder, name + ".png"))
 
     def screenshot(self, path):
         self._run("import", "-window", "root", path)
