@@ -11,6 +11,7 @@
 #include "qt/platform.h"
 #include "qt/qt_host.h"
 #include "qt/stage.h"
+#include "runtime/texts.h"
 #include "scores/score_file.h"
 #include "shell/options.h"
 #include "shell/registry.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     vl::QtHost host;
+    vl::useSessionTexts(host.programDir());
     std::optional<QPoint> origin;
     if (opts.origin) origin = QPoint(opts.origin->first, opts.origin->second);
     host.setStageOrigin(vl::qt::stageOrigin(origin));

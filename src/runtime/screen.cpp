@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "desktop.h"
+#include "texts.h"
 
 namespace vl {
 
@@ -39,8 +40,13 @@ void Screen::build() {
     mark_ = -1;
     controls_.clear();
     controls_.reserve(design_.controls.size());
-    for (int i = 0; i < static_cast<int>(design_.controls.size()); ++i)
-        controls_.emplace_back(*this, design_.controls[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < static_cast<int>(design_.controls.size()); ++i) {
+        // The designs' texts in the player's language; a text box's text is the player's own.
+        ControlSpec row = design_.controls[static_cast<std::size_t>(i)];
+        if (row.kind != Kind::TextBox) row.caption = text(row.caption);
+        row.tip = text(row.tip);
+        controls_.emplace_back(*this, row, i);
+    }
     damage_ = {};
     damage_.all = true;
 }

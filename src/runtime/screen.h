@@ -41,6 +41,8 @@ public:
 
     const std::string& name() const { return design_.form.name; }
     const FormSpec& form() const { return design_.form; }
+    // The design table's rows, texts as designed.
+    const std::vector<ControlSpec>& rows() const { return design_.controls; }
     Desktop& desktop() const { return *desktop_; }
     bool isOpen() const { return open_; }
 

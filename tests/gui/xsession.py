@@ -62,6 +62,8 @@ class XSession:
             src = os.path.join(bindir, name)
             if os.path.isfile(src) and (name in ("vorlane2", "vorlane2-web") or name.endswith(".jpg")):
                 shutil.copy2(src, self.progdir)
+        if os.path.isdir(os.path.join(bindir, "locale")):  # the texts in other languages
+            shutil.copytree(os.path.join(bindir, "locale"), os.path.join(self.progdir, "locale"))
         self.xvfb = None
         self.proc = None
         self.display = self._start_xvfb()
