@@ -104,6 +104,32 @@ class ScreenReader(unittest.TestCase):
         modes = self.window("gemenu")
         self.assertIn("< ZEVORUVI TYPE >", self.buttons(modes))
 
+    def test_tooltips_and_descriptions_are_in_the_sessions_language(self):
+        # Japanese as designed in a Japanese session and with no language (C); English otherwise.
+        japanese = ({"< START GAME >": "ゲームモード選択画面に行く", "< TRANING >": "タイプトレーニング",
+                     "< INFOMATION >": "ソフト情報", "< CREDITS >": "クレジット"},
+                    ["RPGっぽいタイピング。白熱のリアルタイムバトル", "前作VORLANEのシステムのタイプモード",
+                     "６０秒間でどれだけタイプできるかを計ります。"])
+        english = ({"< START GAME >": "Go to the game mode select", "< TRANING >": "Typing training",
+                    "< INFOMATION >": "About this software", "< CREDITS >": "Credits"},
+                   ["RPG-style typing. Red-hot real-time battles", "The typing mode of the first VORLANE",
+                    "How much can you type in 60 seconds?"])
+        for lang, (tips, about) in (("en_US.UTF-8", english), ("ja_JP.UTF-8", japanese), ("C.UTF-8", japanese)):
+            with self.subTest(lang=lang):
+                self.x.close()
+                self.setUp()
+                for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+                    self.x.env.pop(name, None)
+                self.x.env["LANG"] = lang
+                self.x.start()
+                entries = self.buttons(self.window("main", timeout=20))
+                self.assertEqual({c: entries[c].description for c in tips}, tips)
+                entries["< START GAME >"].queryAction().doAction(0)
+                modes = self.window("gemenu")
+                labels = [t.name for t in walk(modes) if t.getRole() == pyatspi.ROLE_LABEL]
+                for text in about:
+                    self.assertIn(text, labels)
+
     def test_the_sprint_letters_changes_arrive_as_events(self):
         # Strike the letter the screen reader reads; each new letter comes as an event.
         self.x.start()
