@@ -31,12 +31,13 @@ class PackagingFiles(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("man"), "man-db is not installed")
     def test_the_manual_page_renders_without_warnings_and_names_the_version(self):
-        path = os.path.join(BUILD, "vorlane2.6")
-        r = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", path], capture_output=True,
-                           text=True, env=dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ=""))
-        self.assertEqual((r.returncode, r.stderr), (0, ""))
-        with open(path) as f:
-            self.assertIn('"vorlane2 %s"' % VERSION, f.readline())
+        for page in ("vorlane2.6", "vorlane2.ja.6"):  # English and Japanese
+            path = os.path.join(BUILD, page)
+            r = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", path], capture_output=True,
+                               text=True, env=dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ=""))
+            self.assertEqual((r.returncode, r.stderr), (0, ""), page)
+            with open(path, encoding="utf-8") as f:
+                self.assertIn('"vorlane2 %s"' % VERSION, f.readline(), page)
 
     def test_desktops_and_software_centres_read_japanese_and_english(self):
         with open(os.path.join(SOURCE, "packaging/vorlane2.desktop"), encoding="utf-8") as f:
