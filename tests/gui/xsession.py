@@ -71,6 +71,10 @@ class XSession:
                         XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("QT_QPA_PLATFORM", None)
+        # The designs' texts whatever the tester's language; a suite sets LANG to see another.
+        self.env.pop("LANGUAGE", None)
+        self.env.pop("LC_ALL", None)
+        self.env["LC_MESSAGES"] = "C.UTF-8"
         self.wm = None
         if window_manager:
             self._start_wm(window_manager)
