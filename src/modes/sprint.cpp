@@ -115,6 +115,7 @@ private:
         (*this)["Label8"].setCaption(" \"" + dsu.caption() + "\"回 ");
         const std::string rank = rankOf(labelValue(dsu));
         (*this)["Label9"].setCaption(rank);
+        announce(spoken({"Label7", "Label8", "Label9"}), Politeness::Assertive);
         scores::store(desktop().host(), scores::sprintFile, labelValue((*this)["scr"]));
         if (rank == "WONDERFUL") {
             close();
