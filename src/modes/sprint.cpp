@@ -116,6 +116,7 @@ private:
         (*this)["Label8"].setCaption(" " + text("\"%1\"回", dsu.caption()) + " ");
         const std::string rank = rankOf(labelValue(dsu));
         (*this)["Label9"].setCaption(rank);
+        announce(spoken({"Label7", "Label8", "Label9"}), Politeness::Assertive);
         scores::store(desktop().host(), scores::sprintFile, labelValue((*this)["scr"]));
         if (rank == "WONDERFUL") {
             close();

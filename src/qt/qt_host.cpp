@@ -102,6 +102,13 @@ void QtHost::refresh() {
             w->apply(s->takeDamage());
             qt::updateAccessibility(*w);
         }
+    // One dispatch, one announcement: a second one right after would cut the first off.
+    if (!said_.empty()) {
+        if (Screen* top = desk_->top(); top && windowOf(*top))
+            qt::announce(*windowOf(*top), QString::fromStdString(said_), saidHow_ == Politeness::Assertive);
+        said_.clear();
+        saidHow_ = Politeness::Polite;
+    }
     arm();
 }
 
@@ -210,6 +217,12 @@ void QtHost::quit() {
     for (auto& [screen, w] : windows_)
         if (w) w->hide();
     QCoreApplication::exit(0);
+}
+
+void QtHost::announce(Screen&, const std::string& text, Politeness politeness) {
+    if (text.empty()) return;
+    said_ += (said_.empty() ? "" : ". ") + text;
+    if (politeness == Politeness::Assertive) saidHow_ = Politeness::Assertive;
 }
 
 }  // namespace vl

@@ -97,6 +97,25 @@ void Screen::setMark(int id) {
 }
 
 void Screen::close() { desktop_->close(*this); }
+
+void Screen::announce(const std::string& text, Politeness politeness) {
+    desktop_->host().announce(*this, text, politeness);
+}
+
+// Captions trimmed and one space apart. Quotes frame a number for the eye only: a
+// screen reader would say them aloud.
+std::string Screen::spoken(std::initializer_list<std::string_view> labels) {
+    std::string out;
+    for (std::string_view name : labels) {
+        std::string caption = (*this)[name].caption();
+        std::erase(caption, '"');
+        const auto first = caption.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        if (!out.empty()) out += ' ';
+        out += caption.substr(first, caption.find_last_not_of(' ') - first + 1);
+    }
+    return out;
+}
 void Screen::open(std::string_view name) { desktop_->open(name); }
 void Screen::moveWindow() { desktop_->moveWindow(*this); }
 
