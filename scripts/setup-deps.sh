@@ -19,7 +19,7 @@ build_depends() {
 build=(build-essential $(build_depends))
 fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-ocr-a fonts-comic-neue)
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
+testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xkb-utils xkb-data imagemagick python3-pil openbox
     xfwm4 xfconf mutter dbus-daemon weston xwayland qt6-wayland at-spi2-core python3-pyatspi strace
     clang libclang-rt-dev)
 

@@ -8,6 +8,7 @@
 
 #include "qt/display.h"
 #include "qt/fonts.h"
+#include "qt/keys.h"
 #include "qt/platform.h"
 #include "qt/qt_host.h"
 #include "qt/stage.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
     QApplication app(argc, argv);
     vl::qt::noteWaylandLayout();
+    vl::qt::watchKeyboardLayouts();
     QApplication::setApplicationName("vorlane2");
     QApplication::setWindowIcon(QIcon(":/pictures/icon"));
     QApplication::setFont(vl::qt::defaultUiFont());

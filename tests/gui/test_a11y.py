@@ -38,19 +38,25 @@ def walk(node):
             yield from walk(child)
 
 
+def start_accessibility_bus():
+    """The accessibility bus on the session bus, once it answers; pyatspi may be imported then."""
+    bus = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+           "org.a11y.Bus.GetAddress"]
+    deadline = time.monotonic() + 10
+    while subprocess.run(ask, capture_output=True).returncode != 0:
+        if time.monotonic() > deadline:
+            raise RuntimeError("no accessibility bus")
+        time.sleep(0.1)
+    return bus
+
+
 class ScreenReader(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         global pyatspi
-        cls.bus = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-               "org.a11y.Bus.GetAddress"]
-        deadline = time.monotonic() + 10
-        while subprocess.run(ask, capture_output=True).returncode != 0:
-            if time.monotonic() > deadline:
-                raise RuntimeError("no accessibility bus")
-            time.sleep(0.1)
+        cls.bus = start_accessibility_bus()
         import pyatspi as module
         pyatspi = module
 

@@ -6,6 +6,7 @@ program with DISPLAY set, and offers what a player does (click, drag, type)
 and what a player sees (windows of the program, pixels, screenshots).
 Every wait polls the X server with a timeout.
 """
+import ctypes
 import os
 import random
 import shutil
@@ -187,6 +188,9 @@ class XSession:
             return None
 
     def close(self):
+        if getattr(self, "_dpy", None) is not None:
+            self._x11.XCloseDisplay(self._dpy)
+            self._dpy = None
         for p in (self.proc, self.wm, self.xvfb):
             stop(p)
         if getattr(self, "log", None):
@@ -274,3 +278,30 @@ class XSession:
 
     def key(self, *names):
         self._run("xdotool", "key", *names)
+
+    def _xlib(self):
+        """One Xlib connection of the driver's own, for what xdotool cannot do faithfully."""
+        if getattr(self, "_dpy", None) is None:
+            self._x11 = ctypes.CDLL("libX11.so.6")
+            self._xtst = ctypes.CDLL("libXtst.so.6")
+            self._x11.XOpenDisplay.restype = ctypes.c_void_p
+            self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            self._dpy = ctypes.c_void_p(self._x11.XOpenDisplay(self.display.encode()))
+            if not self._dpy.value:
+                raise RuntimeError("no connection to " + self.display)
+        return self._dpy
+
+    def press_keycode(self, code):
+        """Presses and releases one key by its X keycode (XTEST), as a keyboard does: what it
+        types is the layout's business (xdotool's key names would remap a spare key)."""
+        dpy = self._xlib()
+        self._xtst.XTestFakeKeyEvent(dpy, ctypes.c_uint(code), True, ctypes.c_ulong(0))
+        self._xtst.XTestFakeKeyEvent(dpy, ctypes.c_uint(code), False, ctypes.c_ulong(0))
+        self._x11.XSync(dpy, False)
+
+    def set_layout(self, layouts, variants="", group=0):
+        """The desktop's keyboard layouts (setxkbmap), then the active one of them."""
+        self._run("setxkbmap", "-display", self.display, "-layout", layouts, "-variant", variants)
+        dpy = self._xlib()
+        self._x11.XkbLockGroup(dpy, ctypes.c_uint(0x100), ctypes.c_uint(group))  # the core keyboard
+        self._x11.XSync(dpy, False)
