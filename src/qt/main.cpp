@@ -28,13 +28,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     vl::qt::choosePlatform(argc, argv);  // before the display check: it may settle on X
-    if (const std::string problem = vl::qt::displayProblem(opts); !problem.empty()) {
-        std::fprintf(stderr, "vorlane2: %s\n", problem.c_str());
+    vl::qt::DisplayCheck display(opts);
+    if (!display.problem().empty()) {
+        std::fprintf(stderr, "vorlane2: %s\n", display.problem().c_str());
         return 1;
     }
 
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
     QApplication app(argc, argv);
+    display.release();  // Qt holds its own connection now
     vl::qt::noteWaylandLayout();
     QApplication::setApplicationName("vorlane2");
     QApplication::setWindowIcon(QIcon(":/pictures/icon"));
