@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
 #include <string>
 
 #include <xcb/xcb.h>
@@ -102,12 +102,10 @@ std::vector<QRect> rects(const std::vector<uint32_t>& v) {
 }
 
 // The struts of the mapped windows at the top of the tree (panels are not framed).
-std::vector<Strut> dockStruts(xcb_connection_t* c, XReader& x, xcb_window_t root, QSize screen) {
-    const xcb_intern_atom_cookie_t partialAsked = x.askAtom("_NET_WM_STRUT_PARTIAL"), strutAsked = x.askAtom("_NET_WM_STRUT");
-    const xcb_query_tree_cookie_t treeAsked = xcb_query_tree(c, root);
-    const xcb_atom_t partialAtom = x.atom(partialAsked), strutAtom = x.atom(strutAsked);
+std::vector<Strut> dockStruts(xcb_connection_t* c, XReader& x, xcb_window_t root, QSize screen, xcb_atom_t partialAtom,
+                              xcb_atom_t strutAtom) {
     std::vector<Strut> out;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, treeAsked, nullptr);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree) return out;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int n = xcb_query_tree_children_length(tree);
@@ -144,18 +142,30 @@ std::optional<QRect> x11FreeArea(const QRect& primary) {
     DeskAreas desk;
     desk.screen = QSize(s->width_in_pixels, s->height_in_pixels);
     desk.primary = primary;
-    const xcb_intern_atom_cookie_t currentAsked = x.askAtom("_NET_CURRENT_DESKTOP"),
-                                   workAreaAsked = x.askAtom("_NET_WORKAREA");
-    const xcb_atom_t currentAtom = x.atom(currentAsked), workAreaAtom = x.atom(workAreaAsked);
-    const std::vector<uint32_t> current = x.cardinals(x.askCardinals(s->root, currentAtom));
+    // Every question asked at once, so that the usual desktop (the first) costs two round trips.
+    const xcb_intern_atom_cookie_t asked[] = {x.askAtom("_NET_CURRENT_DESKTOP"), x.askAtom("_NET_WORKAREA"),
+                                              x.askAtom("_GTK_WORKAREAS_D0", true), x.askAtom("_NET_WM_STRUT_PARTIAL"),
+                                              x.askAtom("_NET_WM_STRUT")};
+    xcb_atom_t atoms[std::size(asked)];
+    for (std::size_t i = 0; i < std::size(asked); ++i) atoms[i] = x.atom(asked[i]);
+    const xcb_get_property_cookie_t currentCookie = x.askCardinals(s->root, atoms[0]),
+                                    workAreaCookie = x.askCardinals(s->root, atoms[1]);
+    std::optional<xcb_get_property_cookie_t> firstPerMonitorCookie;
+    if (atoms[2] != XCB_ATOM_NONE) firstPerMonitorCookie = x.askCardinals(s->root, atoms[2]);
+    const std::vector<uint32_t> current = x.cardinals(currentCookie);
     const uint32_t desktop = current.empty() ? 0 : current[0];
-    // Mutter's work area of each monitor on the current desktop.
-    const xcb_atom_t perMonitorAtom = x.atom(x.askAtom("_GTK_WORKAREAS_D" + std::to_string(desktop), true));
-    const xcb_get_property_cookie_t workAreaCookie = x.askCardinals(s->root, workAreaAtom);
-    if (perMonitorAtom != XCB_ATOM_NONE) desk.monitorAreas = rects(x.cardinals(x.askCardinals(s->root, perMonitorAtom)));
     const std::vector<QRect> workAreas = rects(x.cardinals(workAreaCookie));
+    // Mutter's work area of each monitor on the current desktop.
+    std::vector<uint32_t> perMonitor;
+    if (firstPerMonitorCookie) perMonitor = x.cardinals(*firstPerMonitorCookie);
+    if (desktop != 0) {
+        const xcb_atom_t a = x.atom(x.askAtom("_GTK_WORKAREAS_D" + std::to_string(desktop), true));
+        perMonitor = a != XCB_ATOM_NONE ? x.cardinals(x.askCardinals(s->root, a)) : std::vector<uint32_t>();
+    }
+    desk.monitorAreas = rects(perMonitor);
     if (desktop < workAreas.size()) desk.workArea = workAreas[desktop];
-    if (desk.monitorAreas.empty() && !desk.workArea) desk.struts = dockStruts(c, x, s->root, desk.screen);
+    if (desk.monitorAreas.empty() && !desk.workArea)
+        desk.struts = dockStruts(c, x, s->root, desk.screen, atoms[3], atoms[4]);
     return freeArea(desk);
 }
 
