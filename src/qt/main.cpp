@@ -1,6 +1,8 @@
 // vorlane2: opens the logo and runs until the title menu's close box or the credits' END.
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -39,7 +41,9 @@ int main(int argc, char** argv) {
     display.release();  // Qt holds its own connection now
     vl::qt::noteWaylandLayout();
     QApplication::setApplicationName("vorlane2");
-    QApplication::setWindowIcon(QIcon(":/pictures/icon"));
+    // Read as what it is: a name without a suffix is sniffed through the MIME database and
+    // every picture plugin.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(":/pictures/icon", "ICO"))));
     QApplication::setFont(vl::qt::defaultUiFont());
     // Every window is a tool window; the program ends only through End.
     QApplication::setQuitOnLastWindowClosed(false);
