@@ -1,14 +1,14 @@
 # make run   - install what building and running need, build, start the game
 # make test  - that and the test tools, build, run every test
 # make deb   - a Debian package in build/deb/
-.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep bench install deb gallery clean
+.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep reset-starts bench install deb gallery clean
 
 all: build
 
 # What to install from Debian: the role of the target asked for (see scripts/setup-deps.sh).
 ROLE = build
 run: ROLE = run
-test asan-test fuzz-long soak flood bench gallery: ROLE = test
+test asan-test fuzz-long soak flood reset-starts bench gallery: ROLE = test
 
 deps:
 	@scripts/setup-deps.sh $(ROLE)
@@ -56,6 +56,11 @@ flood: build
 # and without a window manager (about 17 minutes).
 close-sweep: build
 	@python3 tests/gui/test_close_sweep.py build/bin 500
+
+# 200 starts of the real program on an X server that resets whenever its last client
+# leaves (about four minutes).
+reset-starts: build
+	@python3 tests/gui/test_server_reset.py build/bin 200
 
 # Every benchmark (headless, and the real program on private Xvfb displays), then
 # docs/performance.md and its plot written afresh. Takes about ten minutes.

@@ -25,8 +25,9 @@ namespace {
 
 constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot eat the memory
 
-// The pictures the screens load from the program's folder: decoding starts with the
-// program, so they are there by the time a screen asks.
+// The pictures the screens load from the program's folder: decoding starts as soon as the
+// first screen is up (not before: it would compete with showing it), so they are there by
+// the time a screen asks.
 constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
 
 }  // namespace
@@ -54,7 +55,6 @@ QtHost::QtHost() {
         for (auto& [screen, w] : windows_)
             if (w) w->update();
     });
-    for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
 }
 
 QtHost::~QtHost() {
@@ -82,6 +82,7 @@ Millis QtHost::now() const { return (clock_.nsecsElapsed() + 500'000) / 1'000'00
 void QtHost::start(std::string_view first) {
     desk_->start(first);
     refresh();
+    for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
 }
 
 void QtHost::tick() {

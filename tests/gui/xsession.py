@@ -54,8 +54,9 @@ class Window:
 
 
 class XSession:
-    def __init__(self, bindir, window_manager=None, size="800x600"):
+    def __init__(self, bindir, window_manager=None, size="800x600", noreset=True):
         self.size = size
+        self.noreset = noreset
         self.tmp = tempfile.mkdtemp(prefix="vorlane2-gui-")
         self.progdir = os.path.join(self.tmp, "bin")
         os.mkdir(self.progdir)
@@ -153,8 +154,8 @@ class XSession:
         """The display once the server accepts clients (-displayfd), or None if it exited."""
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp",
-             "-noreset"],
+            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp"] +
+            (["-noreset"] if self.noreset else []),
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""
