@@ -174,6 +174,35 @@ def without_sandbox_switch(bindir, shots):
         s.close()
 
 
+def english_home_page(bindir, shots):
+    # In an English session OK! opens the English home page, and the status line says so.
+    s = XSession(bindir)
+    try:
+        s.env.pop("LC_MESSAGES", None)
+        s.env["LANG"] = "en_US.UTF-8"
+        read_status = status_reader(s, bindir, {"home": "VORLANE 2 home page", "busy": "Accessing the server.",
+                                                 "japanese home": HOME_TITLE, "empty": ""})
+        s.start()
+        check(s.wait_window(MAIN, timeout=20) is not None, "English: the title menu opens")
+        s.click(*INFOMATION)
+        check(s.wait_window(INFO, timeout=5) is not None, "English: the question window opens")
+        s.click(*OK)
+        check(s.wait_window(INFO_GROWN, timeout=5) is not None, "English: OK! grows the window")
+        seen = []
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and (not seen or seen[-1] != "home"):
+            now = read_status()
+            if not seen or seen[-1] != now:
+                seen.append(now)
+            time.sleep(0.05)
+        s.screenshot(os.path.join(shots, "info-home-en.png"))
+        check(seen[-1] == "home" and "japanese home" not in seen,
+              "English: OK! shows the English home page's title (saw %s)" % seen)
+        check(s.pixel(*WEB_INSIDE) == HOME_COLOUR, "English: the web view shows the shipped home page")
+    finally:
+        s.close()
+
+
 def main(bindir):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Page)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -303,6 +332,7 @@ def main(bindir):
     finally:
         s.close()
         server.shutdown()
+    english_home_page(bindir, shots)
     if os.geteuid() == 0:
         without_sandbox_switch(bindir, shots)
     print("screenshots in", shots)
