@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace vl::qt {
 
@@ -26,11 +28,15 @@ DisplayCheck::DisplayCheck(const options::Options& opts) {
         problem_ = "no display: DISPLAY is not set; start the game from a desktop session";
         return;
     }
-    connection_ = xcb_connect(name.c_str(), nullptr);
-    if (xcb_connection_has_error(connection_) != 0) {
+    // A server that resets when its last client leaves drops a connection that arrives in
+    // that moment; the next one reaches the server as it comes back.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        connection_ = xcb_connect(name.c_str(), nullptr);
+        if (xcb_connection_has_error(connection_) == 0) return;
         release();
-        problem_ = "cannot open the display '" + name + "'";
     }
+    problem_ = "cannot open the display '" + name + "'";
 }
 
 DisplayCheck::~DisplayCheck() { release(); }

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -44,9 +45,6 @@ int main(int argc, char** argv) {
     vl::qt::noteWaylandLayout();
     vl::qt::watchKeyboardLayouts();
     QApplication::setApplicationName("vorlane2");
-    // Read as what it is: a name without a suffix is sniffed through the MIME database and
-    // every picture plugin.
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(":/pictures/icon", "ICO"))));
     QApplication::setFont(vl::qt::defaultUiFont());
     // Every window is a tool window; the program ends only through End.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -61,5 +59,8 @@ int main(int argc, char** argv) {
     vl::addAllScreens(desk);
     host.start("oxbes");
     if (desk.ended()) return 0;
+    // Once the first window is up (reading the icon looks through the picture plugins), and
+    // as what it is: a name without a suffix is sniffed through the MIME database and every plugin.
+    QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(":/pictures/icon", "ICO")))); });
     return QApplication::exec();
 }

@@ -215,6 +215,12 @@ void ScreenWindow::mousePressEvent(QMouseEvent* e) {
     const int x = twips(e->position().x()), y = twips(e->position().y());
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     host_->dispatch([&] { host_->desktop().mouseDown(*screen_, x, y, buttonOf(e->button()), shift); });
+    // On Wayland the compositor moves the window from where the pointer is when asked: the
+    // pointer held on the pressed control is told at once, so a title strip hands the move
+    // over on the press and not one motion step late.
+    if (e->button() == Qt::LeftButton && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        screen_->isOpen())
+        host_->dispatch([&] { host_->desktop().mouseMove(*screen_, x, y, mouseButtons(e->buttons()), shift); });
 }
 
 void ScreenWindow::mouseReleaseEvent(QMouseEvent* e) {

@@ -68,6 +68,7 @@ class UnderWindowManagers(unittest.TestCase):
         menu = expect(x, at(origin, "main"), 2.2 + 3)
         focused = lambda: x._run("xdotool", "getwindowfocus").strip()  # noqa: E731
         self.assertTrue(x.wait_for(lambda: focused() == menu.id, 2), "the menu did not take the keyboard")
+        self.assertIn("Icon (32 x 32)", x._run("xprop", "-id", menu.id, "_NET_WM_ICON"), "the menu has no icon")
 
         # A game opened by a click takes the keys at once: typing scores without a click on it.
         x.click(*centre(menu, AT["main"]["start"]))

@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import stop, wait_for  # noqa: E402
+from xsession import XSession, stop, wait_for  # noqa: E402
 
 BINDIR = None
 NOTE = "on Wayland the compositor places every window"
@@ -89,6 +89,85 @@ class InAWaylandSession(unittest.TestCase):
 
     def test_wayland_alone_runs_placed_by_the_compositor(self):
         self.on_wayland(self.run_game({}))
+
+
+POINTER = re.compile(r"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+, |motion\(\d+, )([-\d.]+), ([-\d.]+)\)"
+                     r"|wl_pointer@\d+\.leave")
+
+
+@unittest.skipUnless(shutil.which("weston") and shutil.which("Xvfb") and shutil.which("xdotool"),
+                     "weston, Xvfb or xdotool is not installed")
+class DraggedOnWaylandAlone(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession(BINDIR, size="1024x768")
+        self.addCleanup(self.x.close)
+        socket = "vorlane2-drag-%d" % os.getpid()
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket, "--idle-time=0",
+             "--width=1000", "--height=740", "--log=" + os.path.join(self.x.tmp, "weston.log")],
+            env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop, self.weston)
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(self.x.tmp, socket)), 20), "weston did not start")
+        env = {k: v for k, v in self.x.env.items() if k != "DISPLAY"}
+        env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        self.out = os.path.join(self.x.tmp, "program.log")
+        with open(self.out, "w") as f:
+            self.program = subprocess.Popen([os.path.join(self.x.progdir, "vorlane2")], cwd=self.x.tmp, env=env,
+                                            stdout=f, stderr=subprocess.STDOUT)
+        self.addCleanup(stop, self.program)
+        # The title menu (394 x 250) up, the logo gone.
+        self.assertTrue(wait_for(lambda: "394, 250" in self.log(), 15), "no title menu: " + self.log()[-2000:])
+
+    def log(self):
+        return read(self.out)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.x.env, check=True, timeout=10)
+
+    def pointer_at(self, px, py):
+        """Moves the pointer to (px, py) of weston's output; the point inside the game's window
+        it lands on, or None when it lands elsewhere."""
+        before = len(self.log())
+        self.xdotool("mousemove", px, py)
+        if not wait_for(lambda: POINTER.search(self.log(), before), 0.4):
+            return None
+        time.sleep(0.2)  # a leave comes before the enter that follows it
+        seen = list(POINTER.finditer(self.log(), before))
+        if seen[-1].group(1) is None:
+            return None
+        return (round(float(seen[-1].group(1))), round(float(seen[-1].group(2))))
+
+    def origin(self, near=None):
+        """Where the menu's corner stands in weston's output, found by pointing at it."""
+        points = [near] if near else []
+        # Close enough that any place of a 394 x 250 window in the 1000 x 740 output holds one.
+        points += [(px, py) for py in (60, 300, 540) for px in (20, 370, 720)]
+        for px, py in points:
+            inside = self.pointer_at(px, py)
+            if inside:
+                return (px - inside[0], py - inside[1])
+        self.fail("the menu is nowhere under the pointer: " + self.log()[-2000:])
+
+    def test_a_drag_by_the_strip_moves_from_the_press_and_clicks_still_click(self):
+        ox, oy = self.origin()
+        sx, sy = ox + 150, oy + 8
+        self.assertEqual(self.pointer_at(sx, sy), (150, 8))
+        pressed = len(self.log())
+        self.xdotool("mousedown", 1)
+        self.assertTrue(wait_for(lambda: ".move(" in self.log()[pressed:], 3),
+                        "no move asked on the press: " + self.log()[pressed:][-1500:])
+        for i in range(1, 6):
+            self.xdotool("mousemove", sx + 20 * i, sy + 10 * i)
+        self.xdotool("mouseup", 1)
+        # The window system moved the window from the press: nothing of the first step lost.
+        after = self.log()[pressed:]
+        self.assertNotIn(".motion(", after[:after.index(".move(")].split("button(", 1)[1])
+        self.assertEqual(self.origin(near=(sx + 100, sy + 50)), (ox + 100, oy + 50))
+        # A click on the strip is a move of nothing; a click on START GAME still opens the modes.
+        self.xdotool("mousemove", sx + 100, sy + 50, "click", 1)
+        self.xdotool("mousemove", ox + 100 + 116, oy + 50 + 124, "click", 1)
+        self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - Game mode")' in self.log(), 5),
+                        "the click did not open the modes: " + self.log()[-1500:])
 
 
 if __name__ == "__main__":
