@@ -21,7 +21,7 @@ fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mi
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xkb-utils xkb-data imagemagick python3-pil openbox
     xfwm4 xfconf mutter dbus-daemon weston xwayland qt6-wayland at-spi2-core python3-pyatspi strace
-    clang libclang-rt-dev)
+    clang libclang-rt-dev ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6)
 
 case $role in
     build) packages=("${build[@]}") ;;
