@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import XSession, stop  # noqa: E402
-from test_a11y import start_accessibility_bus, walk  # noqa: E402
+from test_a11y import start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
 
 BINDIR = None
 pyatspi = None  # imported once the accessibility bus is up
@@ -69,8 +69,7 @@ class Player:
 
     @classmethod
     def tearDownClass(cls):
-        cls.bus.terminate()
-        cls.bus.wait()
+        stop_accessibility_bus(cls.bus)
 
     def session(self):
         self.x = XSession(BINDIR)
