@@ -54,8 +54,9 @@ class Window:
 
 
 class XSession:
-    def __init__(self, bindir, window_manager=None, size="800x600"):
+    def __init__(self, bindir, window_manager=None, size="800x600", noreset=True):
         self.size = size
+        self.noreset = noreset
         self.tmp = tempfile.mkdtemp(prefix="vorlane2-gui-")
         self.progdir = os.path.join(self.tmp, "bin")
         os.mkdir(self.progdir)
@@ -63,6 +64,8 @@ class XSession:
             src = os.path.join(bindir, name)
             if os.path.isfile(src) and (name in ("vorlane2", "vorlane2-web") or name.endswith(".jpg")):
                 shutil.copy2(src, self.progdir)
+        if os.path.isdir(os.path.join(bindir, "locale")):  # the texts in other languages
+            shutil.copytree(os.path.join(bindir, "locale"), os.path.join(self.progdir, "locale"))
         self.xvfb = None
         self.proc = None
         self.display = self._start_xvfb()
@@ -70,6 +73,10 @@ class XSession:
                         XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("QT_QPA_PLATFORM", None)
+        # The designs' texts whatever the tester's language; a suite sets LANG to see another.
+        self.env.pop("LANGUAGE", None)
+        self.env.pop("LC_ALL", None)
+        self.env["LC_MESSAGES"] = "C.UTF-8"
         self.wm = None
         if window_manager:
             self._start_wm(window_manager)
@@ -147,8 +154,8 @@ class XSession:
         """The display once the server accepts clients (-displayfd), or None if it exited."""
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp",
-             "-noreset"],
+            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp"] +
+            (["-noreset"] if self.noreset else []),
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""
