@@ -65,6 +65,8 @@ private:
     std::optional<LetterKeys> letters_;
 };
 
+// On X only (XWayland included): Qt's own Wayland platform gives no way to its keymap, so
+// there letters follow the key symbols alone.
 X11Layouts* x11Layouts() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     static X11Layouts layouts;
@@ -79,6 +81,7 @@ int letterOf(const QKeyEvent& e) {
     const xkb_layout_index_t layout = (e.nativeModifiers() >> 13) & 3;  // X reports the group there
     return letters->letterOf(e.nativeScanCode(), layout, e.nativeVirtualKey());
 }
+
 // With Shift held Qt reports the shifted symbol; the key code is the key's own,
 // so map a US layout's shifted symbols back to their keys.
 int unshifted(int key) {

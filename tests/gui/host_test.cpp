@@ -202,6 +202,10 @@ TEST(QtKeys, KeyCodesAreTheKeysOwnWhateverShiftSays) {
     EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r")), 13);
     EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A")), 'A');
     EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, "")), 0);
+    // A text box gets the layout's own letters, and no letter from a Ctrl or Alt combination.
+    EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, 0x0444, Qt::NoModifier, QString(QChar(0x0444)))), 0x0444);
+    EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01")), 0);
+    EXPECT_EQ(qt::charCodeOf(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, "a")), 0);
 }
 
 }  // namespace

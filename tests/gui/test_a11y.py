@@ -4,8 +4,10 @@ accessibility bus running, under a private Xvfb, read and driven through AT-SPI.
 Usage: dbus-run-session -- test_a11y.py BINDIR
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -39,9 +41,12 @@ def walk(node):
 
 
 def start_accessibility_bus():
-    """The accessibility bus on the session bus, once it answers; pyatspi may be imported then."""
+    """The accessibility bus on the session bus, once it answers; pyatspi may be imported then.
+    Its socket goes in a folder of its own: by default every bus of one user takes the same
+    path, and a second suite running beside this one would take the bus over."""
+    folder = tempfile.mkdtemp(prefix="vorlane2-a11y-")
     bus = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
+                           stderr=subprocess.DEVNULL, env=dict(os.environ, XDG_RUNTIME_DIR=folder))
     ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
            "org.a11y.Bus.GetAddress"]
     deadline = time.monotonic() + 10
@@ -49,7 +54,14 @@ def start_accessibility_bus():
         if time.monotonic() > deadline:
             raise RuntimeError("no accessibility bus")
         time.sleep(0.1)
+    bus.folder = folder
     return bus
+
+
+def stop_accessibility_bus(bus):
+    bus.terminate()
+    bus.wait()
+    shutil.rmtree(bus.folder, ignore_errors=True)
 
 
 class ScreenReader(unittest.TestCase):
@@ -62,8 +74,7 @@ class ScreenReader(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.bus.terminate()
-        cls.bus.wait()
+        stop_accessibility_bus(cls.bus)
 
     def setUp(self):
         self.x = XSession(BINDIR)

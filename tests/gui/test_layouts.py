@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import XSession, stop  # noqa: E402
-from test_a11y import start_accessibility_bus, walk  # noqa: E402
+from test_a11y import start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
 
 BINDIR = None
 pyatspi = None  # imported once the accessibility bus is up
@@ -58,7 +58,8 @@ def name(layout):
     return "%s(%s)#%d" % layout[:3]
 
 
-class Layouts(unittest.TestCase):
+class Player:
+    """A player who reads the screens through AT-SPI (the accessibility bus up) on self.x."""
     @classmethod
     def setUpClass(cls):
         global pyatspi
@@ -68,16 +69,13 @@ class Layouts(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.bus.terminate()
-        cls.bus.wait()
+        stop_accessibility_bus(cls.bus)
 
-    def setUp(self):
+    def session(self):
         self.x = XSession(BINDIR)
         self.x.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         self.x.set_layout("us")
-
-    def tearDown(self):
-        self.x.close()
+        self.addCleanup(self.x.close)
 
     def window(self, name, timeout=10):
         def find():
@@ -89,7 +87,10 @@ class Layouts(unittest.TestCase):
                             return w
             return None
         w = self.x.wait_for(find, timeout, step=0.1)
-        self.assertIsNotNone(w, "no accessible window " + name)
+        if w is None:
+            apps = [(a.name, [a.getChildAtIndex(i).name for i in range(a.childCount)])
+                    for a in pyatspi.Registry.getDesktop(0) if a is not None]
+            self.fail("no accessible window %s; on screen %s; accessible %s" % (name, self.x.windows(), apps))
         return w
 
     def press(self, window, caption):
@@ -107,6 +108,22 @@ class Layouts(unittest.TestCase):
         letters = [n for n in nodes if len(n.name) == 1 and "A" <= n.name <= "Z"]
         self.assertTrue(letters, "no letter on show in " + screen)
         return score, letters
+
+    def address_box(self):
+        """The information screen's address box, focused, from the title menu."""
+        self.press(self.window("main", timeout=20), "< INFOMATION >")
+        self.press(self.window("info"), "OK!")
+        box = self.x.wait_for(lambda: next((t for t in walk(self.window("info")) if t.getRole() == pyatspi.ROLE_TEXT
+                                            and t.getState().contains(pyatspi.STATE_EDITABLE)), None), 10, step=0.1)
+        self.assertIsNotNone(box, "no address box")
+        box.queryComponent().grabFocus()
+        self.assertTrue(self.x.wait_for(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), 3))
+        return box
+
+
+class Layouts(Player, unittest.TestCase):
+    def setUp(self):
+        self.session()
 
     def strike_every_key(self, layout, score, letters):
         """Sets the layout, then presses each of its letter keys in a random order and the key
@@ -163,14 +180,8 @@ class Layouts(unittest.TestCase):
     def test_the_address_box_takes_the_layouts_text(self):
         # Russian keys type Cyrillic into the information screen's address box.
         self.x.start()
-        self.press(self.window("main", timeout=20), "< INFOMATION >")
-        self.press(self.window("info"), "OK!")
-        box = self.x.wait_for(lambda: next((t for t in walk(self.window("info")) if t.getRole() == pyatspi.ROLE_TEXT
-                                            and t.getState().contains(pyatspi.STATE_EDITABLE)), None), 10, step=0.1)
-        self.assertIsNotNone(box, "no address box")
+        box = self.address_box()
         self.x.set_layout("us,ru", ",", 1)
-        box.queryComponent().grabFocus()
-        self.assertTrue(self.x.wait_for(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), 3))
         keys, word = RU_WORD
         for code in keys:
             self.x.press_keycode(code)
