@@ -71,6 +71,9 @@ class ScreenReader(unittest.TestCase):
         cls.bus = start_accessibility_bus()
         import pyatspi as module
         pyatspi = module
+        # The library gives up on a reply after 800 ms; on a loaded machine the program (or the
+        # registry) answers later, and a call that gave up reads as a window that is not there.
+        pyatspi.setTimeout(10000, 15000)
 
     @classmethod
     def tearDownClass(cls):
