@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("vorlane2");
     QApplication::setWindowIcon(QIcon(":/pictures/icon"));
     QApplication::setFont(vl::qt::defaultUiFont());
-    // Every window is a tool window; the program ends only through End.
+    // The program ends only through End, never with its last window.
     QApplication::setQuitOnLastWindowClosed(false);
 
     vl::QtHost host;
