@@ -20,7 +20,7 @@ build=(build-essential $(build_depends))
 fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-ocr-a fonts-comic-neue)
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
-    xfwm4 xfconf mutter dbus-daemon xterm weston xwayland qt6-wayland at-spi2-core python3-pyatspi strace
+    xfwm4 xfconf mutter kwin-x11 dbus-daemon xterm weston xwayland qt6-wayland at-spi2-core python3-pyatspi strace
     clang libclang-rt-dev)
 
 case $role in

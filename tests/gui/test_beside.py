@@ -171,8 +171,7 @@ class BesideAnotherProgram(unittest.TestCase):
     def test_mutter(self):
         self.walk("mutter")
 
-    @unittest.skipUnless(os.environ.get("VL_KWIN"), "kwin_x11 runs in the long form (make beside-kwin)")
-    def test_kwin(self):
+    def test_kwin_x11_with_its_minimise_key(self):
         self.walk("kwin", minimise_key="super+Next")
 
 
