@@ -83,8 +83,10 @@ class BesideAnotherProgram(unittest.TestCase):
     def alt_tab(self, x):
         x._run("xdotool", "keydown", "alt")
         time.sleep(0.1)
-        x._run("xdotool", "key", "Tab")
+        x._run("xdotool", "keydown", "Tab")
         time.sleep(0.1)
+        x._run("xdotool", "keyup", "Tab")
+        time.sleep(0.3)
         x._run("xdotool", "keyup", "alt")
 
     def switch_to(self, x, wid):
