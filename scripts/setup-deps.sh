@@ -28,7 +28,7 @@ packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
 system=(mmdebstrap dpkg-dev xvfb xauth xdotool x11-utils)
 suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
     dbus-daemon at-spi2-core python3-pyatspi strace)
-testing=("${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter weston xwayland qt6-wayland clang libclang-rt-dev
+testing=("${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev
     ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6)
 
 case $role in

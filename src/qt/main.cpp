@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     vl::qt::watchKeyboardLayouts();
     QApplication::setApplicationName("vorlane2");
     QApplication::setFont(vl::qt::defaultUiFont());
-    // Every window is a tool window; the program ends only through End.
+    // The program ends only through End, never with its last window.
     QApplication::setQuitOnLastWindowClosed(false);
 
     vl::QtHost host;

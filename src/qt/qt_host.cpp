@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <QDateTime>
@@ -15,6 +18,7 @@
 #include "qt/screen_window.h"
 #include "scores/score_folder.h"
 #include "qt/web_client.h"
+#include "qt/x11.h"
 
 // The pictures live in the static host library: register them explicitly.
 static void initPictures() { Q_INIT_RESOURCE(pictures); }
@@ -55,6 +59,15 @@ QtHost::QtHost() {
         for (auto& [screen, w] : windows_)
             if (w) w->update();
     });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        // Focus lost while the window that had it is still shown went to another program.
+        if (w)
+            keyboard_ = true;
+        else if (focused_ && focused_->isVisible())
+            keyboard_ = false;
+        focused_ = w;
+    });
+    destroyWatch_ = std::make_unique<qt::x11::DestroyWatch>([this](std::uint32_t id) { return windowDestroyed(id); });
 }
 
 QtHost::~QtHost() {
@@ -177,23 +190,86 @@ std::unique_ptr<WebView> QtHost::createWebView(Screen& screen, const Control& co
 void QtHost::screenOpened(Screen& screen) {
     qt::ScreenWindow& w = windowFor(screen);
     screen.takeDamage();  // a fresh window paints everything anyway
-    w.placeAtDesignPosition();
     w.relayout();
     w.syncText();
-    w.keepOutOfTaskBar();
+    showWindow(screen, w);
+}
+
+void QtHost::showWindow(Screen& screen, qt::ScreenWindow& w) {
+    w.placeAtDesignPosition();
     w.matchBackground();
-    const auto& open = desk_->openScreens();
-    w.stackOver(open.size() > 1 ? windowOf(*open[open.size() - 2]) : nullptr);
     markCovered();
-    w.show();
-    w.placeAtDesignPosition();  // some window managers keep a stale position for tool windows
-    w.takeKeyboard();
+    using Keys = qt::ScreenWindow::Keys;
+    w.showWith(desk_->top() != &screen ? Keys::Leave : keyboard_ ? Keys::Take : Keys::AskForThem);
+    restack();  // after the show: Qt clears the owner of a normal window as it maps it
+    w.placeAtDesignPosition();  // some window managers keep a stale position for new windows
+    // A window made again under others: a window manager puts a new window on top.
+    const auto& open = desk_->openScreens();
+    for (auto it = std::find(open.begin(), open.end(), &screen); it != open.end() && ++it != open.end();)
+        if (qt::ScreenWindow* above = windowOf(**it)) above->raise();
+}
+
+void QtHost::restack() {
+    const auto& open = desk_->openScreens();
+    for (std::size_t i = 0; i < open.size(); ++i)
+        if (qt::ScreenWindow* w = windowOf(*open[i])) w->stackOver(i > 0 ? windowOf(*open[i - 1]) : nullptr);
 }
 
 void QtHost::markCovered() {
     const auto& open = desk_->openScreens();
     for (Screen* s : open)
         if (qt::ScreenWindow* w = windowOf(*s)) w->setCovered(s != open.back());
+}
+
+void QtHost::windowMinimised() {
+    // Window managers minimise a window and its owners one window at a time: look once
+    // they are done.
+    if (!settle_) {
+        settle_ = new QTimer(this);
+        settle_->setSingleShot(true);
+        settle_->setInterval(50);
+        connect(settle_, &QTimer::timeout, this, [this] {
+            const auto& open = desk_->openScreens();
+            qt::ScreenWindow* top = open.empty() ? nullptr : windowOf(*open.back());
+            if (!top || desk_->ended()) return;
+            if (!top->isMinimized()) {
+                // Shown: so is every screen beneath, even one minimised alone.
+                for (Screen* s : open)
+                    if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isMinimized()) w->showNormal();
+                showHidden();
+                return;
+            }
+            // Covered windows go with the top one: withdrawn, as not every window manager
+            // lets a window out of the task bar be minimised.
+            for (Screen* s : open)
+                if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isVisible()) w->hide();
+        });
+    }
+    settle_->start();
+}
+
+void QtHost::showHidden() {
+    for (Screen* s : desk_->openScreens())
+        if (qt::ScreenWindow* w = windowOf(*s); w && !w->isVisible()) showWindow(*s, *w);
+}
+
+bool QtHost::windowDestroyed(std::uint32_t id) {
+    qt::ScreenWindow* w = nullptr;
+    for (auto& [screen, window] : windows_)
+        if (window && window->internalWinId() == id) w = window;
+    if (!w) return false;  // one the game closed itself
+    w->forgetNativeWindow();
+    // After the event that told us: the core may close screens.
+    QMetaObject::invokeMethod(
+        this,
+        [this, window = QPointer<qt::ScreenWindow>(w)] {
+            if (!window || desk_->ended()) return;
+            Screen& s = window->screen();
+            if (desk_->top() == &s) dispatch([&] { desk_->closeRequest(s); });
+            if (s.isOpen() && windowOf(s) == window) showWindow(s, *window);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void QtHost::screenClosed(Screen& screen) {
@@ -207,6 +283,8 @@ void QtHost::screenClosed(Screen& screen) {
     }
     windows_.erase(it);
     markCovered();
+    // The screen beneath was withdrawn while the game was minimised: it is the game's entry now.
+    if (Screen* top = desk_->top(); top && windowOf(*top) && !windowOf(*top)->isVisible()) showHidden();
 }
 
 void QtHost::beginWindowMove(Screen& screen) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -20,11 +21,15 @@
 #include "qt/store_writer.h"
 
 class QSocketNotifier;
+class QWindow;
 
 namespace vl {
 
 namespace qt {
 class ScreenWindow;
+namespace x11 {
+class DestroyWatch;
+}
 }
 
 class QtHost : public QObject, public Host {
@@ -68,6 +73,9 @@ public:
     void setStageOrigin(QPoint origin) { origin_ = origin; }
     // The window of an open screen, or nullptr.
     qt::ScreenWindow* windowOf(const Screen& s) const;
+    // The window manager minimised or restored a window: the game's windows go and come
+    // back with the top one, so a covered screen never stays out of reach.
+    void windowMinimised();
 
     // Host
     std::string timeOfDay() override;
@@ -90,6 +98,12 @@ private:
     void arm();
     qt::ScreenWindow& windowFor(Screen& s);
     void markCovered();  // every open screen under another takes no focus
+    void restack();      // each window over the one beneath it
+    void showWindow(Screen& s, qt::ScreenWindow& w);
+    void showHidden();   // every open screen's window that is not shown, bottom first
+    // Another client destroyed a window: a close request of the top screen; a screen
+    // still open gets a new window.
+    bool windowDestroyed(std::uint32_t id);
 
     Desktop* desk_ = nullptr;
     QElapsedTimer clock_;
@@ -107,6 +121,12 @@ private:
     // something may close in the same handler, one that opens has no window yet).
     std::string said_;
     Politeness saidHow_ = Politeness::Polite;
+    // Whether the player's keys go to the game: its windows had the focus last, or the
+    // focus left with a window the game closed.
+    bool keyboard_ = true;
+    QPointer<QWindow> focused_;
+    QTimer* settle_ = nullptr;  // the look after minimising
+    std::unique_ptr<qt::x11::DestroyWatch> destroyWatch_;
 };
 
 }  // namespace vl

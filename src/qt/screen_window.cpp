@@ -1,5 +1,6 @@
 #include "qt/screen_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -9,15 +10,12 @@
 #include <QToolTip>
 #include <QWindow>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-#include <xcb/xcb.h>
 
 #include "qt/fonts.h"
 #include "qt/painting.h"
 #include "qt/keys.h"
 #include "qt/qt_host.h"
+#include "qt/x11.h"
 #include "runtime/desktop.h"
 
 namespace vl::qt {
@@ -48,11 +46,6 @@ QString titleOf(const std::string& screen) {
     return QStringLiteral("VORLANE 2 - ") + QLatin1String(it->second);
 }
 
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 }  // namespace
 
 QRectF toPixels(const Rect& r) { return {r.left / kTw, r.top / kTw, r.width / kTw, r.height / kTw}; }
@@ -64,7 +57,7 @@ QRect toPixelsOutward(const Rect& r) {
 }
 
 ScreenWindow::ScreenWindow(QtHost& host, Screen& screen)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), host_(&host), screen_(&screen) {
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window), host_(&host), screen_(&screen) {
     setWindowTitle(titleOf(screen.name()));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -81,6 +74,7 @@ void ScreenWindow::stackOver(ScreenWindow* below) {
     winId();
     // Read by the window system when the window is shown.
     windowHandle()->setTransientParent(below ? below->windowHandle() : nullptr);
+    x11::setStackedOver(*this, below);
 }
 
 void ScreenWindow::setCovered(bool covered) {
@@ -88,38 +82,33 @@ void ScreenWindow::setCovered(bool covered) {
     // On X11 this is the input hint: the window manager gives the window no focus, and
     // a click on it does not take the keyboard from the screen above.
     windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, covered);
+    x11::setListed(*this, !covered);
 }
 
 void ScreenWindow::matchBackground() {
-    xcb_connection_t* c = x11Connection();
-    if (!c) return;
     // Qt leaves X windows without a background, so the area a growth uncovers shows
     // whatever lies behind (a window manager's frame: a light band) until painted.
-    const uint32_t pixel = screen_->backColor() & 0xFFFFFF;
-    xcb_change_window_attributes(c, static_cast<xcb_window_t>(winId()), XCB_CW_BACK_PIXEL, &pixel);
+    x11::setBackgroundPixel(*this, screen_->backColor());
 }
 
-void ScreenWindow::takeKeyboard() {
-    raise();
-    activateWindow();
+void ScreenWindow::showWith(Keys keys) {
+    // Without the keyboard the window maps with a user time of 0: focus-stealing
+    // prevention keeps it from the player's program.
+    setAttribute(Qt::WA_ShowWithoutActivating, keys != Keys::Take);
+    // Qt reads the attribute only when it makes the native window; the window reads this.
+    winId();
+    windowHandle()->setProperty("_q_showWithoutActivating", keys != Keys::Take);
+    show();
+    if (keys == Keys::Take) {
+        raise();
+        activateWindow();
+    }
+    alertWhenShown_ = keys == Keys::AskForThem;
 }
 
-void ScreenWindow::keepOutOfTaskBar() {
-    // The tool window type alone does not keep every task bar away.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;
-    xcb_connection_t* c = x11->connection();
-    auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(r);
-        return a;
-    };
-    const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    // On the withdrawn window: Qt adds its own states to these when it maps it.
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), atom("_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, 2, states);
+void ScreenWindow::forgetNativeWindow() {
+    alertWhenShown_ = false;
+    destroy(true, true);
 }
 
 void ScreenWindow::fitHeight() {
@@ -204,6 +193,11 @@ int ScreenWindow::controlOfEdit(QObject* o) const {
 }
 
 void ScreenWindow::paintEvent(QPaintEvent*) {
+    if (alertWhenShown_) {
+        // Painted means mapped: the window manager now hears the request as a change of state.
+        alertWhenShown_ = false;
+        QApplication::alert(this);
+    }
     QPainter p(this);
     paintScreen(p, *host_, *screen_);
 }
@@ -283,6 +277,11 @@ void ScreenWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     if (!e->spontaneous() || !screen_->isOpen()) return;
     host_->dispatch([&] { host_->desktop().closeRequest(*screen_); });
+}
+
+void ScreenWindow::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && screen_->isOpen()) host_->windowMinimised();
+    QWidget::changeEvent(e);
 }
 
 bool ScreenWindow::event(QEvent* e) {

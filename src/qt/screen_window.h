@@ -30,17 +30,20 @@ public:
     Screen& screen() const { return *screen_; }
     // Window geometry from the model; the height is the one value that changes.
     void placeAtDesignPosition();
-    // Asks an X11 window manager to leave the window out of task bars and pagers; call
-    // before each show, as managers drop the state of a withdrawn window.
-    void keepOutOfTaskBar();
     // Tells the window system about the screen left open beneath this one (none: nullptr):
-    // this window stays above it, and the one beneath takes no focus while covered.
+    // this window stays above it.
     void stackOver(ScreenWindow* below);
+    // A covered screen takes no focus and is no entry of task bars, pagers and task
+    // switchers; the top one is the game's entry there.
     void setCovered(bool covered);
     // New areas of a growing window show the screen's own back colour until painted.
     void matchBackground();
-    // After show: the keyboard goes to this window, without a click.
-    void takeKeyboard();
+    // Shows the window: taking the keyboard without a click, or leaving it where it is
+    // (asking for attention, or quietly for a window under another).
+    enum class Keys { Take, AskForThem, Leave };
+    void showWith(Keys keys);
+    // Another client destroyed the native window: drop it, so the next show makes a new one.
+    void forgetNativeWindow();
     void fitHeight();
     // Paints what the damage names; relayouts widgets and syncs text boxes as asked.
     void apply(const Damage& d);
@@ -59,6 +62,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -73,6 +77,7 @@ private:
     QPointF pressOffset_;   // where in the window the left button went down
     QPointF lastGlobal_;    // the pointer at the last mouse event
     bool following_ = false;  // moving the window ourselves
+    bool alertWhenShown_ = false;  // asks for attention once the window manager has it
 };
 
 }  // namespace vl::qt

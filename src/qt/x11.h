@@ -1,0 +1,39 @@
+// What the game says to an X11 window manager beyond Qt's own window properties, and
+// what it hears from the server about its windows. Every call does nothing off X11.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <cstdint>
+#include <functional>
+#include <set>
+
+class QWidget;
+
+namespace vl::qt::x11 {
+
+// Whether task bars, pagers and task switchers list the window. A mapped window asks
+// the window manager; a withdrawn one carries the state into its next map.
+void setListed(QWidget& window, bool listed);
+// The window stays above `below` (none: nullptr): WM_TRANSIENT_FOR, which Qt writes
+// only for dialogs and tool windows. Written anew each time, so that a window manager
+// reads it again after `below` was mapped again.
+void setStackedOver(QWidget& window, QWidget* below);
+// The window's X background: what the server shows where the window has not painted.
+void setBackgroundPixel(QWidget& window, std::uint32_t rgb);
+
+// Hears the server destroy a window of ours at another client's request, and keeps
+// the errors of requests Qt still sends to such a window out of the log.
+class DestroyWatch : public QAbstractNativeEventFilter {
+public:
+    // destroyed(window id) answers whether the window was one the game still uses;
+    // such an id is dead from then on.
+    explicit DestroyWatch(std::function<bool(std::uint32_t)> destroyed);
+    ~DestroyWatch() override;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+private:
+    std::function<bool(std::uint32_t)> destroyed_;
+    std::set<std::uint32_t> dead_;  // destroyed by someone else
+};
+
+}  // namespace vl::qt::x11

@@ -1,0 +1,201 @@
+"""The game beside another program under real window managers, on a private Xvfb: one
+entry for task switchers (the top screen), Alt+Tab back to it, no keyboard taken from a
+program the player switched to, minimising, and windows destroyed by another client.
+
+Usage: test_beside.py BINDIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession  # noqa: E402
+from test_desktops import CREDITS_LINK, at, expect  # noqa: E402
+from test_e2e import centre  # noqa: E402
+
+BINDIR = None
+ORIGIN = (112, 84)  # the stage's corner at 1024 x 768
+URGENCY = 1 << 8    # WM_HINTS flag
+
+
+class Look:
+    """What the X server says about windows: properties, map state, the active one."""
+
+    def __init__(self, x):
+        self.x = x
+
+    def prop(self, wid, name):
+        return self.x._run("xprop", "-len", "64", "-id", wid, name)
+
+    def states(self, wid):
+        return self.prop(wid, "_NET_WM_STATE")
+
+    def attention(self, wid):
+        hints = self.x._run("xprop", "-id", wid, "-f", "WM_HINTS", "32x", " $0\n", "WM_HINTS").split()
+        flags = int(hints[-1], 16) if len(hints) > 1 and hints[-1].startswith("0x") else 0
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in self.states(wid) or bool(flags & URGENCY)
+
+    def active(self):
+        return self.x._run("xdotool", "getactivewindow").strip()
+
+    def viewable(self, wid):
+        """Shown: mapped and not minimised (a compositing manager may keep a minimised window mapped)."""
+        return "IsViewable" in self.x._run("xwininfo", "-id", wid) and "Iconic" not in self.prop(wid, "WM_STATE")
+
+    def listed(self, wid):
+        """A normal window the task bar, the pager and the task switcher list, named after the game,
+        with its icon: a description of what is wrong, or ''."""
+        wrong = []
+        if "_NET_WM_WINDOW_TYPE_NORMAL" not in self.prop(wid, "_NET_WM_WINDOW_TYPE"):
+            wrong.append("type " + self.prop(wid, "_NET_WM_WINDOW_TYPE").strip())
+        if "SKIP" in self.states(wid):
+            wrong.append("states " + self.states(wid).strip())
+        if '"VORLANE 2' not in self.prop(wid, "_NET_WM_NAME"):
+            wrong.append("name " + self.prop(wid, "_NET_WM_NAME").strip())
+        if "not found" in self.prop(wid, "_NET_WM_ICON") or "=" not in self.prop(wid, "_NET_WM_ICON"):
+            wrong.append("no icon")
+        return ", ".join(wrong)
+
+
+class BesideAnotherProgram(unittest.TestCase):
+    """An xterm over the game; the player switches between them as a desktop offers."""
+
+    def session(self, wm):
+        program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
+        for tool in (program, "xterm"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        x = XSession(BINDIR, size="1024x768")
+        self.addCleanup(x.close)
+        x.start_window_manager(wm)
+        self.addCleanup(x.stop_window_manager)
+        # Over the whole stage: no corner of the game to click.
+        term = subprocess.Popen(["xterm", "-name", "vl-other", "-geometry", "170x58+0+0", "-e", "cat"], env=x.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (term.kill(), term.wait()))
+        other = x.wait_for(lambda: x._run("xdotool", "search", "--onlyvisible", "--classname", "vl-other").split(), 10)
+        self.assertIsNotNone(other, "no xterm")
+        return x, Look(x), other[0]
+
+    def alt_tab(self, x):
+        x._run("xdotool", "keydown", "alt")
+        time.sleep(0.1)
+        x._run("xdotool", "keydown", "Tab")
+        time.sleep(0.1)
+        x._run("xdotool", "keyup", "Tab")
+        time.sleep(0.3)
+        x._run("xdotool", "keyup", "alt")
+
+    def switch_to(self, x, wid):
+        """What a click on a task bar entry or a pager does: _NET_ACTIVE_WINDOW from a pager."""
+        x._run("xdotool", "windowactivate", wid)
+
+    def comes_back(self, x, look, window, how):
+        self.alt_tab(x)
+        self.assertTrue(x.wait_for(lambda: look.active() == window.id and look.viewable(window.id), 3),
+                        "%s did not bring the game back: active %s, %s" % (how, look.active(), x.windows()))
+
+    def walk(self, wm, minimise_key=None):
+        x, look, other = self.session(wm)
+        x.start()
+        expect(x, at(ORIGIN, "oxbes"), 15)
+        # The player turns to the xterm during the logo; the menu opens without the keyboard.
+        self.switch_to(x, other)
+        self.assertTrue(x.wait_for(lambda: look.active() == other, 2), "the xterm did not become active")
+        menu = expect(x, at(ORIGIN, "main"), 2.2 + 3)
+        self.assertTrue(x.wait_for(lambda: look.attention(menu.id), 2), "the menu did not ask for attention")
+        time.sleep(0.5)
+        self.assertEqual(look.active(), other, "the menu took the keyboard from the xterm")
+        self.assertEqual(look.listed(menu.id), "", "the menu is not the game's entry")
+
+        # The player's next switch lands on the menu, which then stops asking.
+        self.comes_back(x, look, menu, "Alt+Tab")
+        self.assertTrue(x.wait_for(lambda: not look.attention(menu.id), 2), "the menu still asks for attention")
+
+        # Minimised, it comes back through the task switcher.
+        if minimise_key:
+            x.key(minimise_key)
+        else:
+            x._run("xdotool", "windowminimize", menu.id)  # WM_CHANGE_STATE IconicState
+        self.assertTrue(x.wait_for(lambda: not look.viewable(menu.id), 3), "the menu was not minimised")
+        self.switch_to(x, other)
+        x.wait_for(lambda: look.active() == other, 2)
+        self.comes_back(x, look, menu, "Alt+Tab after minimising")
+
+        # The credits over the menu: the credits are the entry, the menu is none.
+        x.click(*centre(menu, CREDITS_LINK))
+        credits = x.wait_for(lambda: next((w for w in x.windows() if (w.x, w.y) == at(ORIGIN, "ending")[:2]), None), 5)
+        self.assertIsNotNone(credits, "no credits: %s" % x.windows())
+        self.assertTrue(x.wait_for(lambda: look.active() == credits.id, 2), "the credits did not take the keyboard")
+        self.assertEqual(look.listed(credits.id), "", "the credits are not the game's entry")
+        self.assertTrue(x.wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in look.states(menu.id) and
+                                   "_NET_WM_STATE_SKIP_PAGER" in look.states(menu.id), 2),
+                        "the covered menu is listed: %s" % look.states(menu.id))
+
+        # Minimising the top screen takes the covered one with it, and both come back; a
+        # covered screen is never left minimised under a shown one.
+        for target in (credits, menu):
+            x._run("xdotool", "windowminimize", target.id)
+            self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) or look.viewable(menu.id), 3))
+            time.sleep(0.5)
+            if look.viewable(credits.id):
+                self.assertTrue(look.viewable(menu.id), "the covered menu stayed minimised")
+                continue
+            self.assertTrue(x.wait_for(lambda: not look.viewable(menu.id), 3), "the menu stayed behind, out of reach")
+            self.switch_to(x, other)
+            x.wait_for(lambda: look.active() == other, 2)
+            self.comes_back(x, look, credits, "Alt+Tab after minimising the credits")
+            self.assertTrue(x.wait_for(lambda: look.viewable(menu.id), 3), "the covered menu did not come back")
+
+        # Another client destroys the covered menu's window: the menu gets a new one, under
+        # the credits; destroying the credits' window is their close request: the game ends.
+        x._run("xdotool", "windowclose", menu.id)
+        again = x.wait_for(lambda: next((w for w in x.windows() if w.geometry == at(ORIGIN, "main") and
+                                         w.id != menu.id), None), 5)
+        self.assertIsNotNone(again, "the destroyed menu did not come back: %s" % x.windows())
+        self.assertEqual(look.listed(credits.id), "", "the credits lost their entry")
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", look.states(again.id), "the new menu window is listed")
+        # The growing credits reach over the menu's top edge: black there, not the menu's strip.
+        self.assertTrue(x.wait_for(lambda: x.pixel(again.x + 100, again.y + 5) == (0, 0, 0), 15.6),
+                        "the new menu window rose over the credits")
+        x._run("xdotool", "windowclose", credits.id)
+        self.assertEqual(x.wait_exit(5), 0, "destroying the credits' window did not end the game")
+
+    def test_openbox(self):
+        self.walk("openbox")
+
+    def test_xfwm4_with_focus_stealing_prevention(self):
+        self.walk("xfwm4")
+
+    def test_mutter(self):
+        self.walk("mutter")
+
+    def test_kwin_x11_with_its_minimise_key(self):
+        self.walk("kwin", minimise_key="super+Next")
+
+
+class DestroyedWithoutWindowManager(unittest.TestCase):
+    def test_logo_comes_back_and_the_menu_closes(self):
+        # The logo ignores close requests: a new window, and the menu still follows at 2.2 s.
+        # The menu's request is its close box: the game ends.
+        x = XSession(BINDIR, size="1024x768")
+        self.addCleanup(x.close)
+        x.start()
+        logo = expect(x, at(ORIGIN, "oxbes"), 15)
+        x._run("xdotool", "windowclose", logo.id)
+        again = x.wait_for(lambda: next((w for w in x.windows() if w.id != logo.id), None), 2)
+        self.assertIsNotNone(again, "the logo did not come back")
+        self.assertEqual(again.geometry, at(ORIGIN, "oxbes"))
+        menu = expect(x, at(ORIGIN, "main"), 2.2 + 3)
+        x._run("xdotool", "windowclose", menu.id)
+        self.assertEqual(x.wait_exit(5), 0, "destroying the menu's window did not end the game")
+        with open(os.path.join(x.tmp, "program.log")) as f:
+            self.assertNotIn("XCB error", f.read())
+
+
+if __name__ == "__main__":
+    BINDIR = sys.argv.pop(1)
+    unittest.main(verbosity=2)
