@@ -29,6 +29,13 @@ public:
     std::vector<std::string> navigated;
     bool quitCalled = false;
     int randomizeCount = 0;
+    // What the screens announced, in order.
+    struct Announcement {
+        std::string screen, text;
+        Politeness politeness;
+        bool operator==(const Announcement&) const = default;
+    };
+    std::vector<Announcement> announced;
 
     std::string timeOfDay() override { return clock; }
     void randomize() override;
@@ -45,6 +52,7 @@ public:
     void screenClosed(Screen& screen) override;
     void beginWindowMove(Screen& screen) override;
     void quit() override;
+    void announce(Screen& from, const std::string& text, Politeness politeness) override;
 
     // Log entries starting with a prefix, e.g. "open ".
     std::vector<std::string> logged(const std::string& prefix) const;

@@ -25,8 +25,9 @@ namespace {
 
 constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot eat the memory
 
-// The pictures the screens load from the program's folder: decoding starts with the
-// program, so they are there by the time a screen asks.
+// The pictures the screens load from the program's folder: decoding starts as soon as the
+// first screen is up (not before: it would compete with showing it), so they are there by
+// the time a screen asks.
 constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
 
 }  // namespace
@@ -54,7 +55,6 @@ QtHost::QtHost() {
         for (auto& [screen, w] : windows_)
             if (w) w->update();
     });
-    for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
 }
 
 QtHost::~QtHost() {
@@ -82,6 +82,7 @@ Millis QtHost::now() const { return (clock_.nsecsElapsed() + 500'000) / 1'000'00
 void QtHost::start(std::string_view first) {
     desk_->start(first);
     refresh();
+    for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
 }
 
 void QtHost::tick() {
@@ -102,6 +103,13 @@ void QtHost::refresh() {
             w->apply(s->takeDamage());
             qt::updateAccessibility(*w);
         }
+    // One dispatch, one announcement: a second one right after would cut the first off.
+    if (!said_.empty()) {
+        if (Screen* top = desk_->top(); top && windowOf(*top))
+            qt::announce(*windowOf(*top), QString::fromStdString(said_), saidHow_ == Politeness::Assertive);
+        said_.clear();
+        saidHow_ = Politeness::Polite;
+    }
     arm();
 }
 
@@ -210,6 +218,12 @@ void QtHost::quit() {
     for (auto& [screen, w] : windows_)
         if (w) w->hide();
     QCoreApplication::exit(0);
+}
+
+void QtHost::announce(Screen&, const std::string& text, Politeness politeness) {
+    if (text.empty()) return;
+    said_ += (said_.empty() ? "" : ". ") + text;
+    if (politeness == Politeness::Assertive) saidHow_ = Politeness::Assertive;
 }
 
 }  // namespace vl

@@ -83,6 +83,7 @@ public:
     void screenClosed(Screen& screen) override;
     void beginWindowMove(Screen& screen) override;
     void quit() override;
+    void announce(Screen& from, const std::string& text, Politeness politeness) override;
 
 private:
     void tick();
@@ -102,6 +103,10 @@ private:
     std::unordered_map<std::string, QImage> pictures_;  // built-in ones; null images remember failures
     qt::PictureLoader* files_ = nullptr;                 // picture files, decoded off this thread
     qt::StoreWriter scores_;
+    // Said during the running dispatch, spoken once it has settled (a screen that says
+    // something may close in the same handler, one that opens has no window yet).
+    std::string said_;
+    Politeness saidHow_ = Politeness::Polite;
 };
 
 }  // namespace vl

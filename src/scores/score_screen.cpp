@@ -45,6 +45,9 @@ public:
             setPicture(desktop().sharedPicture);
             showNumber((*this)["vlnscr"], scores::read(desktop().host(), scores::lanesFile));
             showNumber((*this)["hitscr"], scores::read(desktop().host(), scores::sprintFile));
+            // Both "your score " labels say the same; the first stands for either.
+            announce(spoken({"Label1", "Label2", "vlnscr"}) + ", " + spoken({"Label3", "Label2", "hitscr"}),
+                     Politeness::Polite);
         });
 
         onClick("close", [this] {
