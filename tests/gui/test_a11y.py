@@ -197,11 +197,20 @@ class ScreenReader(unittest.TestCase):
         # "END" lies below the credits' growing edge until the roll reaches it.
         end = self.buttons(credits)["END"]
         self.assertUsable(end, False)
+        told = []
+        def listen(event):
+            if event.source == end and event.detail1 == 1:
+                told.append(event.type)
+        pyatspi.Registry.registerEventListener(listen, "object:state-changed:sensitive")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, listen, "object:state-changed:sensitive")
         pump(1.0)
         self.assertTrue(self.x.running(), "a refused press ended the game")
         self.assertNotIn("gemenu", self.window_names(), "a refused press opened the mode select")
-        self.assertIsNotNone(self.x.wait_for(lambda: end.getState().contains(pyatspi.STATE_SENSITIVE), 20, step=0.2),
-                             "END never became usable")
+        # The roll brings "END" into the window 13.9 s after the credits open: a screen reader is told.
+        end_by = time.monotonic() + 20
+        while not told and time.monotonic() < end_by:
+            pump(0.1)
+        self.assertTrue(told, "no word that END became usable")
         self.assertUsable(end, True)
         for b in entries.values():
             self.assertUsable(b, False)
