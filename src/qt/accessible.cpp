@@ -56,6 +56,15 @@ public:
         const Control* c = control();
         return c && window_->screen().hasClick(*c);
     }
+    // The core's word on it: a button that cannot take a click now (its screen
+    // covered, the control out of reach) and every control of a covered screen are
+    // reported insensitive and offer no press.
+    bool usable() const {
+        const Control* c = control();
+        if (!c || !theHost) return false;
+        const Screen& s = window_->screen();
+        return button() ? theHost->desktop().canClick(s, *c) : c->enabled() && theHost->desktop().top() == &s;
+    }
 
     bool isValid() const override { return control() != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -100,8 +109,8 @@ public:
         const Screen& s = window_->screen();
         st.invisible = !c->shown() || !s.inView(c->bounds());
         st.offscreen = !s.inView(c->bounds());
-        st.disabled = !c->enabled();
-        st.focusable = button() && s.clickable(*c);
+        st.disabled = !usable();
+        st.focusable = button() && usable();
         const QAccessibleInterface* up = parent();
         st.focused = up && up->focusChild() == this;
         st.readOnly = role() == QAccessible::StaticText;
@@ -116,9 +125,12 @@ public:
 
     // A press clicks the control through the core, as the mouse does, once the
     // assistive technology's call has returned.
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override {
+        if (usable()) return {pressAction()};
+        return {};
+    }
     void doAction(const QString& name) override {
-        if (name != pressAction() || !theHost) return;
+        if (name != pressAction() || !usable()) return;
         QPointer<ScreenWindow> w = window_;
         const int id = id_;
         QMetaObject::invokeMethod(
@@ -229,6 +241,17 @@ public:
             QAccessible::updateAccessibility(&ev);
         }
         for (Child& c : children_) {
+            if (!c.owned) continue;
+            QAccessibleInterface* iface = QAccessible::accessibleInterface(c.id);
+            if (const bool usable = !iface->state().disabled; usable != c.usable) {
+                c.usable = usable;
+                QAccessible::State changed;
+                changed.disabled = true;
+                QAccessibleStateChangeEvent ev(iface, changed);
+                QAccessible::updateAccessibility(&ev);
+            }
+        }
+        for (Child& c : children_) {
             if (c.control < 0 || !isLetterToType(s.control(c.control))) continue;
             const QString now = str(s.control(c.control).caption());
             if (now == c.letter) continue;
@@ -247,6 +270,7 @@ private:
         int control = -1;
         bool owned = false;  // ours to delete; a text box's is its line edit's own
         QString letter;      // the letter to type as last announced
+        bool usable = true;  // as last announced
     };
 
     QAccessibleInterface* childFor(int control) const {
@@ -283,7 +307,7 @@ private:
                     children_.push_back({QAccessible::uniqueId(QAccessible::queryAccessibleInterface(e)), id, false, {}});
             } else {
                 auto* c = new ControlAccessible(window_, id);
-                children_.push_back({QAccessible::registerAccessibleInterface(c), id, true, str(s.control(id).caption())});
+                children_.push_back({QAccessible::registerAccessibleInterface(c), id, true, str(s.control(id).caption()), !c->state().disabled});
             }
         }
         return children_;

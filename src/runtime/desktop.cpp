@@ -195,8 +195,12 @@ void Desktop::keyDown(int keyCode, bool shift) {
     if (s->focus_ < 0) run([&] { s->keyDown_(keyCode, shift); });
 }
 
+bool Desktop::canClick(const Screen& s, const Control& c) const {
+    return top() == &s && &c.screen() == &s && s.clickable(c);
+}
+
 bool Desktop::click(Screen& s, Control& c) {
-    if (top() != &s || &c.screen() != &s || !s.clickable(c)) return false;
+    if (!canClick(s, c)) return false;
     run(s.handlersOf(c).click);
     return true;
 }

@@ -58,6 +58,9 @@ public:
     // KeyDown (a game) gets every other key; elsewhere the keys move the mark and
     // click it (navigation.h). While a text box has the keys only Tab leaves it.
     void keyDown(int keyCode, bool shift);
+    // Whether a control can take a click now: one of the top screen's, with a click
+    // handler, shown, enabled and in reach. A covered screen's controls cannot.
+    bool canClick(const Screen& s, const Control& c) const;
     // Clicks a control as the player's click does, if it can take one now (the
     // marked control's Return, a screen reader's press). True when a handler ran.
     bool click(Screen& s, Control& c);

@@ -100,6 +100,10 @@ class ScreenReader(unittest.TestCase):
         self.assertIsNotNone(w, "no accessible window " + name)
         return w
 
+    def window_names(self):
+        return [w.name for app in pyatspi.Registry.getDesktop(0) if app is not None and app.name == "vorlane2"
+                for w in (app.getChildAtIndex(i) for i in range(app.childCount)) if w is not None]
+
     def buttons(self, window):
         return {b.name: b for b in walk(window) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON}
 
@@ -175,6 +179,57 @@ class ScreenReader(unittest.TestCase):
         action.doAction(0)
         modes = self.window("gemenu")
         self.assertIn("< ZEVORUVI TYPE >", self.buttons(modes))
+
+    def assertUsable(self, button, usable):
+        """Sensitive and enabled with a press that works, or neither and a press refused."""
+        states = button.getState()
+        for state in (pyatspi.STATE_SENSITIVE, pyatspi.STATE_ENABLED):
+            self.assertEqual(states.contains(state), usable, "%s: %s" % (button.name, pyatspi.stateToString(state)))
+        if not usable:
+            action = button.queryAction()
+            self.assertEqual(action.nActions, 0, button.name)
+            # With no action offered the bridge answers the call with an error.
+            from gi.repository import GLib
+            try:
+                answered = action.doAction(0)
+            except GLib.Error:
+                answered = False
+            self.assertFalse(answered, "%s: a press answered true" % button.name)
+
+    def test_a_covered_screen_and_controls_out_of_reach_offer_no_press(self):
+        self.x.start()
+        menu = self.window("main", timeout=20)
+        entries = self.buttons(menu)
+        for b in entries.values():
+            self.assertUsable(b, True)
+        self.assertTrue(entries["< CREDITS >"].queryAction().doAction(0))
+        credits = self.window("ending")
+        # The menu under the credits: every button, its close box too, refused.
+        self.assertEqual(set(entries), set(ENTRIES) | {"Close"})
+        for b in entries.values():
+            self.assertUsable(b, False)
+        # "END" lies below the credits' growing edge until the roll reaches it.
+        end = self.buttons(credits)["END"]
+        self.assertUsable(end, False)
+        told = []
+        def listen(event):
+            if event.source == end and event.detail1 == 1:
+                told.append(event.type)
+        pyatspi.Registry.registerEventListener(listen, "object:state-changed:sensitive")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, listen, "object:state-changed:sensitive")
+        pump(1.0)
+        self.assertTrue(self.x.running(), "a refused press ended the game")
+        self.assertNotIn("gemenu", self.window_names(), "a refused press opened the mode select")
+        # The roll brings "END" into the window 13.9 s after the credits open: a screen reader is told.
+        end_by = time.monotonic() + 20
+        while not told and time.monotonic() < end_by:
+            pump(0.1)
+        self.assertTrue(told, "no word that END became usable")
+        self.assertUsable(end, True)
+        for b in entries.values():
+            self.assertUsable(b, False)
+        self.assertTrue(end.queryAction().doAction(0))
+        self.assertIsNotNone(self.x.wait_exit(5), "END did not end the game")
 
     def test_tooltips_and_descriptions_are_in_the_sessions_language(self):
         # Japanese as designed in a Japanese session and with no language (C); English otherwise.

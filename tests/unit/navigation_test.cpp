@@ -290,18 +290,28 @@ TEST(Navigation, AClickByNameTakesTheSameRulesAsTheMouse) {
     // What a screen reader's press does: the top screen only, a control in reach, the close box too.
     Harness h;
     h.start("main");
+    // canClick tells beforehand what a click will do (a screen reader's enabled state).
+    auto press = [](Harness& on, const char* screen, const char* name) {
+        const bool can = on.desk.canClick(on.screen(screen), on.c(screen, name));
+        const bool ran = on.desk.click(on.screen(screen), on.c(screen, name));
+        EXPECT_EQ(can, ran) << screen << " " << name;
+        return ran;
+    };
+    EXPECT_TRUE(h.desk.canClick(h.screen("main"), h.c("main", "Label3")));
     h.click("main", "Label5");  // the credits over the menu
-    EXPECT_FALSE(h.desk.click(h.screen("main"), h.c("main", "Label3")));
-    EXPECT_FALSE(h.desk.click(h.screen("ending"), h.c("ending", "Label11")));  // below the window's edge
+    for (const char* covered : {"Label3", "Label5", "Label1"}) EXPECT_FALSE(press(h, "main", covered)) << covered;
+    EXPECT_FALSE(press(h, "ending", "Label11"));  // below the window's edge
     EXPECT_EQ(h.openNames(), (Strings{"main", "ending"}));
-    h.advance(13900);
-    EXPECT_TRUE(h.desk.click(h.screen("ending"), h.c("ending", "Label11")));
+    h.advance(13800);  // the roll's 138th tick: the edge just reaches the top of "END"
+    EXPECT_FALSE(h.desk.canClick(h.screen("ending"), h.c("ending", "Label11")));
+    h.advance(100);
+    EXPECT_TRUE(press(h, "ending", "Label11"));
     EXPECT_TRUE(h.desk.ended());
 
     Harness g;
     g.start("gemenu");
-    EXPECT_FALSE(g.desk.click(g.screen("gemenu"), g.c("gemenu", "Label7")));  // a caption with no click
-    EXPECT_TRUE(g.desk.click(g.screen("gemenu"), g.c("gemenu", "Label4")));   // the close box
+    EXPECT_FALSE(press(g, "gemenu", "Label7"));  // a caption with no click
+    EXPECT_TRUE(press(g, "gemenu", "Label4"));   // the close box
     EXPECT_EQ(g.openNames(), Strings{"main"});
 }
 
