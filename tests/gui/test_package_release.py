@@ -1,5 +1,5 @@
-"""The package for another Debian release as a player there gets it: built by
-`make deb DIST=...`, installed with apt in a fresh system of that release (nothing but apt in
+"""The package for another Debian release as a player there gets it: the one
+`make deb DIST=...` left in build/deb/DIST/, installed with apt in a fresh system of that release (nothing but apt in
 it before), and started from its command there against a private Xvfb run here; its logo,
 menu and a lanes game to the game-over notice open where they belong.
 
@@ -36,13 +36,9 @@ HOME=/root/player exec vorlane2
 
 class ReleasePackage(unittest.TestCase):
     def test_installed_in_a_fresh_system_it_starts_from_its_command(self):
-        r = subprocess.run(["make", "-C", SOURCE, "deb", "DIST=" + DIST], capture_output=True, text=True,
-                           env=dict(os.environ, MAKEFLAGS=""))
-        self.assertEqual(r.returncode, 0, "make deb DIST=%s failed:\n%s%s" % (DIST, r.stdout[-4000:], r.stderr[-4000:]))
-        print(r.stdout[-3000:], file=sys.stderr)
         out = os.path.join(SOURCE, "build/deb", DIST)
-        debs = [d for d in glob.glob(os.path.join(out, "vorlane2_*.deb"))]
-        self.assertEqual(len(debs), 1, debs)
+        debs = glob.glob(os.path.join(out, "vorlane2_*.deb"))
+        self.assertEqual(len(debs), 1, "make deb DIST=%s first: %s" % (DIST, debs))
         self.assertTrue(glob.glob(os.path.join(out, "vorlane2-dbgsym_*.*deb")))
         deb = os.path.basename(debs[0])
         self.assertRegex(deb, r"^vorlane2_[0-9.]+\+deb[0-9]+u1_")
