@@ -25,9 +25,10 @@ LIBRARIES = {"trixie": ("libqt6core6t64",), "bookworm": ("libqt6core6 ",)}
 # In the fresh system: the package installed with apt (its dependencies from the archive),
 # a line that says so with what it depends on, then the command a player types.
 INSTALL = """set -e
+cd '{out}'
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./{deb} >/dev/null
-echo "installed: $(dpkg-query -W -f='${{Depends}}' vorlane2)"
+dpkg-query -W -f='installed: ${{Depends}}\n' vorlane2
 mkdir -p /root/player
 cd /root/player
 HOME=/root/player exec vorlane2
@@ -49,8 +50,9 @@ class ReleasePackage(unittest.TestCase):
         os.rmdir(empty)
         system = subprocess.Popen(
             [os.path.join(SOURCE, "scripts/debian-system.sh"), "run", DIST, "fresh", "--net", "--bind", out, "--",
-             "/bin/sh", "-c", "cd '%s' && " % out + INSTALL.format(deb=deb)],
+             "/bin/sh", "-c", INSTALL.format(out=out, deb=deb)],
             env=x.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(system.stdout.close)
         self.addCleanup(stop, system)
         said = []
         for line in system.stdout:
@@ -71,7 +73,7 @@ class ReleasePackage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SOURCE, DIST = sys.argv.pop(1), sys.argv.pop(1)
+    SOURCE, DIST = os.path.abspath(sys.argv.pop(1)), sys.argv.pop(1)
     if os.geteuid() != 0:
         print("skipped: a clean system is made and entered as root")
         sys.exit(77)
