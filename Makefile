@@ -37,6 +37,7 @@ else
 test:
 	@scripts/setup-deps.sh system
 	@scripts/debian-system.sh test $(DIST)
+	@scripts/debian-system.sh deb $(DIST)
 	@python3 tests/gui/test_package_release.py . $(DIST)
 endif
 

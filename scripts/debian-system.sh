@@ -49,7 +49,8 @@ system() {
         echo "$dir"
         return
     fi
-    rm -rf "$dir" "$dir.tmp" "$dir.done"
+    # One file system only: a system left half made may still have /dev or /proc mounted.
+    rm -rf --one-file-system "$dir" "$dir.tmp" "$dir.done"
     mkdir -p "$cache"
     echo "Making a clean Debian $dist system for '$role' in $dir" >&2
     mmdebstrap --quiet --mode=root --variant=$variant --include="$list" \
@@ -58,7 +59,7 @@ system() {
     touch "$dir.done"
     # Older systems for the same release and role are of no more use.
     for old in "$cache/$dist-$role"-*; do
-        [[ $old == "$dir" || $old == "$dir.done" ]] || rm -rf "$old"
+        [[ $old == "$dir" || $old == "$dir.done" ]] || rm -rf --one-file-system "$old"
     done
     echo "$dir"
 }
@@ -81,7 +82,7 @@ run_in() {
     work=$(mktemp -d /tmp/vorlane2-$dist-XXXXXX)
     mkdir "$work/up" "$work/work" "$work/root"
     # Ended from outside, the namespaces go (their first process is killed with unshare).
-    trap 'kill $child 2>/dev/null; wait $child; rm -rf "$work"; exit 143' TERM INT
+    trap 'kill $child 2>/dev/null; wait $child; rm -rf --one-file-system "$work"; exit 143' TERM INT
     unshare --mount --pid --fork --kill-child "${net[@]}" /bin/bash -euc '
         lower=$1 work=$2; shift 2
         root=$work/root
@@ -105,13 +106,13 @@ run_in() {
     local child=$! status=0
     wait $child || status=$?
     trap - TERM INT
-    rm -rf "$work"
+    rm -rf --one-file-system "$work"
     return $status
 }
 
 # The package for DIST in build/deb/DIST/, a changelog entry of its own on top.
 deb() {
-    local dist=$1 number out src version
+    local dist=$1 number out src version when
     number=$(release_number "$dist")
     out=$source/build/deb/$dist
     rm -rf "$out" && mkdir -p "$out"
@@ -119,12 +120,14 @@ deb() {
     mkdir "$src"
     tar --exclude-vcs --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$src"
     version=$(dpkg-parsechangelog -l debian/changelog -S Version)+deb${number}u1
+    # Dated by the last commit, so the same sources give the same package.
+    when=$(git log -1 --format=%cD 2>/dev/null || date -R)
     {
         echo "vorlane2 ($version) $dist; urgency=medium"
         echo
         echo "  * Built for Debian $number ($dist)."
         echo
-        grep -m1 '^ -- ' debian/changelog
+        echo " -- $(dpkg-parsechangelog -l debian/changelog -S Maintainer)  $when"
         echo
         cat debian/changelog
     } >"$src/debian/changelog"

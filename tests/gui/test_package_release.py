@@ -1,5 +1,5 @@
-"""The package for another Debian release as a player there gets it: built by
-`make deb DIST=...`, installed with apt in a fresh system of that release (nothing but apt in
+"""The package for another Debian release as a player there gets it: the one
+`make deb DIST=...` left in build/deb/DIST/, installed with apt in a fresh system of that release (nothing but apt in
 it before), and started from its command there against a private Xvfb run here; its logo,
 menu and a lanes game to the game-over notice open where they belong.
 
@@ -25,9 +25,10 @@ LIBRARIES = {"trixie": ("libqt6core6t64",), "bookworm": ("libqt6core6 ",)}
 # In the fresh system: the package installed with apt (its dependencies from the archive),
 # a line that says so with what it depends on, then the command a player types.
 INSTALL = """set -e
+cd '{out}'
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./{deb} >/dev/null
-echo "installed: $(dpkg-query -W -f='${{Depends}}' vorlane2)"
+dpkg-query -W -f='installed: ${{Depends}}\n' vorlane2
 mkdir -p /root/player
 cd /root/player
 HOME=/root/player exec vorlane2
@@ -36,13 +37,9 @@ HOME=/root/player exec vorlane2
 
 class ReleasePackage(unittest.TestCase):
     def test_installed_in_a_fresh_system_it_starts_from_its_command(self):
-        r = subprocess.run(["make", "-C", SOURCE, "deb", "DIST=" + DIST], capture_output=True, text=True,
-                           env=dict(os.environ, MAKEFLAGS=""))
-        self.assertEqual(r.returncode, 0, "make deb DIST=%s failed:\n%s%s" % (DIST, r.stdout[-4000:], r.stderr[-4000:]))
-        print(r.stdout[-3000:], file=sys.stderr)
         out = os.path.join(SOURCE, "build/deb", DIST)
-        debs = [d for d in glob.glob(os.path.join(out, "vorlane2_*.deb"))]
-        self.assertEqual(len(debs), 1, debs)
+        debs = glob.glob(os.path.join(out, "vorlane2_*.deb"))
+        self.assertEqual(len(debs), 1, "make deb DIST=%s first: %s" % (DIST, debs))
         self.assertTrue(glob.glob(os.path.join(out, "vorlane2-dbgsym_*.*deb")))
         deb = os.path.basename(debs[0])
         self.assertRegex(deb, r"^vorlane2_[0-9.]+\+deb[0-9]+u1_")
@@ -53,8 +50,9 @@ class ReleasePackage(unittest.TestCase):
         os.rmdir(empty)
         system = subprocess.Popen(
             [os.path.join(SOURCE, "scripts/debian-system.sh"), "run", DIST, "fresh", "--net", "--bind", out, "--",
-             "/bin/sh", "-c", "cd '%s' && " % out + INSTALL.format(deb=deb)],
+             "/bin/sh", "-c", INSTALL.format(out=out, deb=deb)],
             env=x.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(system.stdout.close)
         self.addCleanup(stop, system)
         said = []
         for line in system.stdout:
@@ -75,7 +73,7 @@ class ReleasePackage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SOURCE, DIST = sys.argv.pop(1), sys.argv.pop(1)
+    SOURCE, DIST = os.path.abspath(sys.argv.pop(1)), sys.argv.pop(1)
     if os.geteuid() != 0:
         print("skipped: a clean system is made and entered as root")
         sys.exit(77)
