@@ -1,5 +1,8 @@
 // Score screen `yscore`: the last stored score of the lanes game and of the sprint,
-// read once when the screen opens.
+// read once when the screen opens. The screen never waits for the disk: it shows the last
+// value it knows (the designs' "0" the first time) until the read answers.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "runtime/desktop.h"
@@ -43,8 +46,14 @@ public:
     explicit ScoreScreen(Desktop& d) : Screen(d, scoreScreenDesign()) {
         onLoad([this] {
             setPicture(desktop().sharedPicture);
-            showNumber((*this)["vlnscr"], scores::read(desktop().host(), scores::lanesFile));
-            showNumber((*this)["hitscr"], scores::read(desktop().host(), scores::sprintFile));
+            ++opening_;
+            for (Shown& s : shown_) {
+                if (s.known) showNumber((*this)[s.label], *s.known);
+                scores::readLater(desktop().host(), s.file, [this, &s, opening = opening_](std::int64_t score) {
+                    s.known = score;
+                    if (isOpen() && opening == opening_) showNumber((*this)[s.label], score);
+                });
+            }
         });
 
         onClick("close", [this] {
@@ -54,6 +63,15 @@ public:
 
         dragWindowBy("Label5");
     }
+
+private:
+    struct Shown {
+        const char* label;
+        std::string_view file;
+        std::optional<std::int64_t> known;
+    };
+    Shown shown_[2] = {{"vlnscr", scores::lanesFile, {}}, {"hitscr", scores::sprintFile, {}}};
+    int opening_ = 0;  // an answer to an earlier opening only updates what is known
 };
 
 }  // namespace
