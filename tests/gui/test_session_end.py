@@ -216,7 +216,8 @@ class PidNamespaces(unittest.TestCase):
         try:
             unshare = "unshare --pid --fork --mount-proc /bin/sh -c \"%s\""
             copies = []
-            for dx, stall, before in ((0, 3, ""), (800, 6, "/bin/true; ")):
+            # The second copy's process id is one no process or thread of the first has.
+            for dx, stall, before in ((0, 3, ""), (800, 6, "echo 500 >/proc/sys/kernel/ns_last_pid; ")):
                 line = traced(x, "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=%ds" % stall,
                               args=("--origin", "%d,0" % dx), before=before)
                 log = os.path.join(x.tmp, "copy%d.log" % dx)
@@ -236,11 +237,8 @@ class PidNamespaces(unittest.TestCase):
                 self.assertIsNotNone(x.wait_window(shifted(NOTICE, dx), timeout=19.6 + 8), "no game over")
             seen_both = x.wait_for(lambda: len(temporaries(x)) == 2, 3)
             self.assertIsNotNone(seen_both, "the two stores were not held together: %s" % temporaries(x))
-            self.assertIsNotNone(x.wait_for(lambda: temporaries(x) == [], 6 + 5), temporaries(x))
-            for p in procs:
-                os.killpg(p.pid, signal.SIGTERM)
-            for p in procs:
-                p.wait(timeout=20)
+            time.sleep(6 + 2)  # both fsyncs over: each store renamed its file, or failed
+            self.assertEqual(temporaries(x), [])
             self.assertEqual(record(x), b"0\r\n")
             for dx, log in copies:
                 with open(log, errors="replace") as f:
