@@ -68,7 +68,7 @@ FSYNC_HELD = ["--seccomp-bpf", "-e", "trace=fsync", "-e", "inject=fsync:delay_en
 
 def opens_held(d):
     """Every open of a score file in d held for OPEN_DELAY."""
-    return ["-e", "trace=openat", "-e", "inject=openat:delay_enter=" + OPEN_DELAY,
+    return ["--seccomp-bpf", "-e", "trace=openat", "-e", "inject=openat:delay_enter=" + OPEN_DELAY,
             "-P", os.path.join(d, "vlnscore.vrln"), "-P", os.path.join(d, "hitscore.vrln")]
 
 
