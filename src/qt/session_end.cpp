@@ -6,6 +6,7 @@
 
 #include <QSocketNotifier>
 #include <atomic>
+#include <cerrno>
 
 namespace vl::qt {
 
