@@ -1,14 +1,15 @@
 # make run   - install what building and running need, build, start the game
 # make test  - that and the test tools, build, run every test
 # make deb   - a Debian package in build/deb/
-.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep bench install deb gallery clean
+# DIST=trixie (or bookworm) with test or deb: the same in a clean system of that Debian release
+.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep reset-starts bench install deb gallery clean
 
 all: build
 
 # What to install from Debian: the role of the target asked for (see scripts/setup-deps.sh).
 ROLE = build
 run: ROLE = run
-test asan-test fuzz-long soak flood bench gallery: ROLE = test
+test asan-test fuzz-long soak flood reset-starts bench gallery: ROLE = test
 
 deps:
 	@scripts/setup-deps.sh $(ROLE)
@@ -25,10 +26,19 @@ run: build
 	build/bin/vorlane2
 
 # The default build's suites (GUI walks, short fuzz runs included), then the headless suites
-# again under the sanitizers.
+# again under the sanitizers. With DIST, the headless, offscreen and main GUI suites built and
+# run in a clean system of that Debian release (in build-DIST/), then that release's package
+# installed in a fresh system of it and started there.
+ifeq ($(DIST),)
 test: build asan
 	@ctest --preset default
 	@ctest --preset asan
+else
+test:
+	@scripts/setup-deps.sh system
+	@scripts/debian-system.sh test $(DIST)
+	@python3 tests/gui/test_package_release.py . $(DIST)
+endif
 
 # The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
@@ -57,6 +67,11 @@ flood: build
 close-sweep: build
 	@python3 tests/gui/test_close_sweep.py build/bin 500
 
+# 200 starts of the real program on an X server that resets whenever its last client
+# leaves (about four minutes).
+reset-starts: build
+	@python3 tests/gui/test_server_reset.py build/bin 200
+
 # Every benchmark (headless, and the real program on private Xvfb displays), then
 # docs/performance.md and its plot written afresh. Takes about ten minutes.
 bench: build
@@ -76,15 +91,23 @@ install: build
 
 # A Debian package built by Debian's tools (debhelper, dpkg-buildflags) from a clean copy
 # of the sources, its debug symbols split off, then checked by lintian: the .deb files,
-# the source package and the .changes land in build/deb/.
+# the source package and the .changes land in build/deb/. With DIST, built in a clean system
+# of that Debian release without network and checked by its lintian, into build/deb/DIST/.
+ifeq ($(DIST),)
 deb:
 	@scripts/setup-deps.sh package
-	@rm -rf build/deb && mkdir -p build/deb/vorlane2
+	@mkdir -p build/deb && find build/deb -maxdepth 1 -type f -delete && rm -rf build/deb/vorlane2
+	@mkdir build/deb/vorlane2
 	@tar --exclude-vcs --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C build/deb/vorlane2
 	@cd build/deb/vorlane2 && dpkg-buildpackage -us -uc -jauto
 	@rm -rf build/deb/vorlane2
 	@lintian --fail-on error build/deb/*.changes
 	@ls -l build/deb/*.deb
+else
+deb:
+	@scripts/setup-deps.sh system
+	@scripts/debian-system.sh deb $(DIST)
+endif
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-bookworm build-trixie

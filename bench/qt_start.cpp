@@ -1,7 +1,11 @@
 // Start to the first window shown, seen from the X server: the time from just before
 // exec of the program to the server mapping its first window (the logo, named "VORLANE 2").
 //
-//   vl_qt_start PROGRAM RUNS    prints "start <ms>" per run; needs DISPLAY
+// Beside it, the processor time all the program's threads had used by then, which a busy
+// machine disturbs far less than the wall time.
+//
+//   vl_qt_start PROGRAM RUNS    prints "start <ms> cpu <ms>" per run; needs DISPLAY
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -32,10 +37,31 @@ std::string nameOf(xcb_connection_t* c, xcb_window_t w) {
     return name;
 }
 
+// Milliseconds of processor time of every thread of a process so far.
+double cpuMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(tasks.c_str());
+    if (!d) return -1;
+    double ns = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream f(tasks + "/" + e->d_name + "/schedstat");
+        double run = 0;
+        if (f >> run) ns += run;
+    }
+    closedir(d);
+    return ns / 1e6;
+}
+
+struct Start {
+    double shown = -1, cpu = -1;
+};
+
 // Milliseconds from fork to the first window of the game mapped, or -1 after 20 s.
-double once(const char* program) {
+Start once(const char* program) {
+    Start out;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) return -1;
+    if (xcb_connection_has_error(c)) return out;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
@@ -54,7 +80,10 @@ double once(const char* program) {
             const double t = nowMs();
             if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
-                if (shown < 0 && nameOf(c, m->window) == "VORLANE 2") shown = t - t0;
+                if (shown < 0 && nameOf(c, m->window) == "VORLANE 2") {
+                    shown = t - t0;
+                    out.cpu = cpuMs(pid);
+                }
             }
             std::free(e);
         }
@@ -63,7 +92,8 @@ double once(const char* program) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(c);
-    return shown;
+    out.shown = shown;
+    return out;
 }
 
 }  // namespace
@@ -76,9 +106,9 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
     int failed = 0;
     for (int i = 0; i < runs; ++i) {
-        const double t = once(argv[1]);
-        if (t < 0) ++failed;
-        else std::printf("start %.3f\n", t);
+        const Start s = once(argv[1]);
+        if (s.shown < 0) ++failed;
+        else std::printf("start %.3f cpu %.3f\n", s.shown, s.cpu);
         std::fflush(stdout);
         usleep(300'000);
     }

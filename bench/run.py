@@ -197,16 +197,23 @@ def real_latency(build):
 
 
 def real_start(build):
+    """The game's first window and a bare Qt frameless window's, one start of each in turn."""
     d = Display()
     b0, t0 = cpu_jiffies()
+    out = {"start": [], "cpu": [], "bare": [], "bare_cpu": []}
     try:
-        r = d.run(os.path.join(build, "bin", "vl_qt_start"), os.path.join(build, "bin", "vorlane2"),
-                  str(RUNS_START))
+        for _ in range(RUNS_START):
+            for program, wall, cpu in (("vorlane2", "start", "cpu"), ("vl_qt_bare", "bare", "bare_cpu")):
+                r = d.run(os.path.join(build, "bin", "vl_qt_start"), os.path.join(build, "bin", program), "1")
+                for line in r.stdout.splitlines():
+                    if line.startswith("start "):
+                        out[wall].append(float(line.split()[1]))
+                        out[cpu].append(float(line.split()[3]))
     finally:
         d.close()
     b1, t1 = cpu_jiffies()
-    return {"start": [float(line.split()[1]) for line in r.stdout.splitlines() if line.startswith("start ")],
-            "busy": 100.0 * (b1 - b0) / max(1, t1 - t0)}
+    out["busy"] = 100.0 * (b1 - b0) / max(1, t1 - t0)
+    return out
 
 
 # --- the shipped program from outside ------------------------------------------
@@ -455,8 +462,11 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
     battle_dev = [abs(v - 10.00) * 1000 for v in e["battle"]]
     lat_med, lat99 = median(lat["latency"]), pct(lat["latency"], 0.99)
     start_busy = start["busy"]
+    bare_med, cpu_med, bare_cpu_med = median(start["bare"]), median(start["cpu"]), median(start["bare_cpu"])
     start = start["start"]
     start_med, start90 = median(start), pct(start, 0.9)
+    ratio = start_med / bare_med if start_med and bare_med else None
+    cpu_ratio = cpu_med / bare_cpu_med if cpu_med and bare_cpu_med else None
     menu = [g["menu"] for g in mem]
     opened = [g["open"] for g in mem]
     helpers = [sum(g["open_helpers"]) for g in mem]
@@ -506,6 +516,11 @@ def write_doc(path, m, h, t, bare, e, lat, start, mem, cpu):
          "median %s ms, p90 %s ms (%d runs; machine %.0f %% busy)" % (
              fmt(start_med, "%.0f"), fmt(start90, "%.0f"), len(start), start_busy),
          "< 100 ms", "—", verdict(start_med is not None and start_med < 100)),
+        ("real program beside a bare Qt frameless window: start to first window mapped",
+         "median %s ms against %s ms: %s x; processor time %s ms against %s ms: %s x" % (
+             fmt(start_med, "%.0f"), fmt(bare_med, "%.0f"), fmt(ratio, "%.2f"), fmt(cpu_med, "%.1f"),
+             fmt(bare_cpu_med, "%.1f"), fmt(cpu_ratio, "%.2f")),
+         "< 1.10 x", "—", verdict(ratio is not None and ratio < 1.10)),
         ("real program: resident memory on the title menu (build with the real web view)",
          "median %s MiB (runs: %s)" % (fmt(median(menu), "%.1f"), ", ".join("%.1f" % v for v in menu)),
          "< 33 MiB", "—", verdict(bool(menu) and median(menu) < 33)),

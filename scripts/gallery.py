@@ -46,44 +46,61 @@ def session(x):
     return logo
 
 
-def menus_sprint_scores_info():
+def menus_sprint_scores_info(lang=None):
+    # In another language only the screens whose texts change are kept, named NAME-en.
     x = XSession(BINDIR)
+    if lang:
+        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+            x.env.pop(name, None)
+        x.env["LANG"] = lang
+    changed = ("gemenu", "zevoruvi-result", "info", "info-web")
+
+    def snap(window, name):
+        if not lang:
+            shoot(x, window, name)
+        elif name in changed:
+            shoot(x, window, name + "-" + lang[:2])
+
     try:
         logo = session(x)
         time.sleep(2.0)  # the logo's last step is drawn by 2.0 s; it closes at 2.2 s
-        shoot(x, logo, "oxbes")
+        snap(logo, "oxbes")
         menu = expect(x, GEOMETRY["main"])
         time.sleep(0.3)
-        shoot(x, menu, "main")
+        snap(menu, "main")
         click(x, menu, "main", "start")
         modes = expect(x, GEOMETRY["gemenu"])
         time.sleep(0.3)
-        shoot(x, modes, "gemenu")
+        snap(modes, "gemenu")
         click(x, modes, "gemenu", "sprint")
         sprint = expect(x, GEOMETRY["zevoruvi"])
         opened = time.monotonic()
         x._run("xdotool", "type", "--delay", "1", ALPHABET * 6)
         time.sleep(0.3)
-        shoot(x, sprint, "zevoruvi")
+        snap(sprint, "zevoruvi")
         time.sleep(max(0, opened + 61 - time.monotonic()))
-        shoot(x, sprint, "zevoruvi-result")
+        snap(sprint, "zevoruvi-result")
         menu = expect(x, GEOMETRY["main"], 10)
         click(x, menu, "main", "score")
         scores = expect(x, GEOMETRY["yscore"])
         time.sleep(0.3)
-        shoot(x, scores, "yscore")
+        snap(scores, "yscore")
         click(x, scores, "yscore", "close")
         menu = expect(x, GEOMETRY["main"])
         click(x, menu, "main", "info")
         info = expect(x, GEOMETRY["info"])
         time.sleep(0.3)
-        shoot(x, info, "info")
+        snap(info, "info")
         x.click(*centre(info, (2400, 2640, 615, 375)))  # "OK!"
         x.wait_for(lambda: x.height(info) == 7890 // 15, 10)
         time.sleep(8)  # the web helper starts its engine and draws the home page
-        shoot(x, info, "info-web")
+        snap(info, "info-web")
     finally:
         x.close()
+
+
+def english():
+    menus_sprint_scores_info("en_US.UTF-8")
 
 
 def lanes_to_the_credits():
@@ -178,7 +195,7 @@ def doubled():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    walks = (doubled, training_and_battle, lanes_to_the_credits, menus_sprint_scores_info)
+    walks = (doubled, training_and_battle, lanes_to_the_credits, menus_sprint_scores_info, english)
     for walk in walks:
         if len(sys.argv) < 4 or walk.__name__ in sys.argv[3:]:
             walk()

@@ -4,9 +4,15 @@
 #   run      build, and the fonts the game draws with
 #   package  build, and Debian's packaging and checking tools (make deb)
 #   test     run and package, and the test, fuzz and benchmark tools (make test)
+#   system   what makes and enters clean systems of other Debian releases (DIST=...), and drives
+#            the game installed in one on a private X server
+#   test-release  run, and the tools of the suites run in such a system
 # As root it installs what is missing; otherwise it says what to run and fails.
+# With --list first it only prints the packages of the role.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+list=false
+[[ ${1:-} == --list ]] && { list=true; shift; }
 role=${1:-run}
 
 # The Build-Depends of debian/control without versions and debhelper (that is packaging).
@@ -19,17 +25,24 @@ build_depends() {
 build=(build-essential $(build_depends))
 fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-ocr-a fonts-comic-neue)
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
-    xfwm4 xfconf mutter dbus-daemon weston xwayland qt6-wayland at-spi2-core python3-pyatspi strace
-    clang libclang-rt-dev)
+system=(mmdebstrap dpkg-dev xvfb xauth xdotool x11-utils)
+suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
+    dbus-daemon at-spi2-core python3-pyatspi strace)
+testing=("${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter weston xwayland qt6-wayland clang libclang-rt-dev)
 
 case $role in
     build) packages=("${build[@]}") ;;
     run) packages=("${build[@]}" "${fonts[@]}") ;;
     package) packages=("${build[@]}" "${packaging[@]}") ;;
     test) packages=("${build[@]}" "${fonts[@]}" "${packaging[@]}" "${testing[@]}") ;;
-    *) echo "usage: $0 build|run|package|test" >&2; exit 2 ;;
+    system) packages=("${system[@]}") ;;
+    test-release) packages=("${build[@]}" "${fonts[@]}" "${suites[@]}") ;;
+    *) echo "usage: $0 [--list] build|run|package|test|system|test-release" >&2; exit 2 ;;
 esac
+if $list; then
+    echo "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -87,6 +87,10 @@ void HeadlessHost::quit() {
     log.push_back("end");
 }
 
+void HeadlessHost::announce(Screen& from, const std::string& text, Politeness politeness) {
+    announced.push_back({from.name(), text, politeness});
+}
+
 std::vector<std::string> HeadlessHost::logged(const std::string& prefix) const {
     std::vector<std::string> out;
     for (const auto& e : log)

@@ -30,6 +30,13 @@ public:
     bool quitCalled = false;
     bool holdReads = false;  // file reads run at once, their answers wait for answerReads()
     int randomizeCount = 0;
+    // What the screens announced, in order.
+    struct Announcement {
+        std::string screen, text;
+        Politeness politeness;
+        bool operator==(const Announcement&) const = default;
+    };
+    std::vector<Announcement> announced;
 
     std::string timeOfDay() override { return clock; }
     void randomize() override;
@@ -49,6 +56,7 @@ public:
     void screenClosed(Screen& screen) override;
     void beginWindowMove(Screen& screen) override;
     void quit() override;
+    void announce(Screen& from, const std::string& text, Politeness politeness) override;
 
     // Log entries starting with a prefix, e.g. "open ".
     std::vector<std::string> logged(const std::string& prefix) const;

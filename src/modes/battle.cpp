@@ -109,6 +109,8 @@ public:
         // A win is tested first: both falling together counts as won.
         onTimer("Timer2", [this] {
             if (labelValue((*this)["ehp"]) <= 0) {
+                // A loss needs no word here: the game-over notice says it.
+                announce(spoken({"Label4"}) + " CLEAR!!", Politeness::Assertive);
                 close();
                 desktop().cleared = desktop().stage;
                 open("rpmap");

@@ -141,6 +141,7 @@ private:
         if (t.left() <= kEnd) {
             Control& m = control(miss_);
             showNumber(m, labelValue(m) - 1);
+            announce(spoken({"Label4", "miss"}), Politeness::Polite);
             t.setLeft(kStart);  // the same letter comes back
         }
         letters::refresh(t, l.table, this->*l.pick);
@@ -164,11 +165,13 @@ private:
             showNumber(shown, lv);
             for (std::size_t k = 0; k < 3; ++k)
                 control(lanes_[k].move).setInterval(kLevels[static_cast<std::size_t>(lv - 1)].interval[k]);
+            announce(spoken({"Label6", "level"}), Politeness::Polite);
         }
-        if (score >= kClear) {
+        if (score >= kClear && !control(clear_).visible()) {  // once: then everything stands
             for (const Lane& l : lanes_) control(l.move).setEnabled(false);
             control(clear_).setVisible(true);
             (*this)["Timer11"].setEnabled(true);
+            announce(spoken({"clear", "Label3", "scr"}), Politeness::Assertive);
         }
     }
 

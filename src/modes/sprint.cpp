@@ -4,6 +4,7 @@
 
 #include "modes/letters.h"
 #include "runtime/desktop.h"
+#include "runtime/texts.h"
 #include "scores/score_file.h"
 #include "shell/registry.h"
 
@@ -112,9 +113,10 @@ private:
         (*this)["Timer3"].setEnabled(false);  // the run ends once
         (*this)["Timer4"].setEnabled(true);
         const Control& dsu = (*this)["dsu"];
-        (*this)["Label8"].setCaption(" \"" + dsu.caption() + "\"回 ");
+        (*this)["Label8"].setCaption(" " + text("\"%1\"回", dsu.caption()) + " ");
         const std::string rank = rankOf(labelValue(dsu));
         (*this)["Label9"].setCaption(rank);
+        announce(spoken({"Label7", "Label8", "Label9"}), Politeness::Assertive);
         scores::store(desktop().host(), scores::sprintFile, labelValue((*this)["scr"]));
         if (rank == "WONDERFUL") {
             close();

@@ -69,7 +69,7 @@ public:
     QString text(QAccessible::Text t) const override {
         const Control* c = control();
         if (!c) return {};
-        if (t == QAccessible::Description) return str(c->toolTip());
+        if (t == QAccessible::Description) return said_.isEmpty() ? str(c->toolTip()) : said_;
         if (t != QAccessible::Name) return {};
         if (c->kind() == Kind::Image) return imageName(window_->screen(), *c);
         if (c->caption().empty() && c->closes()) return QStringLiteral("Close");
@@ -151,6 +151,9 @@ public:
         return {};
     }
 
+    // What the game last said while this was the focus (Qt before 6.8).
+    QString said_;
+
 private:
     QPointer<ScreenWindow> window_;
     int id_;
@@ -168,7 +171,22 @@ public:
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return str(window_->screen().name());
+        if (t == QAccessible::Description && !said_.isEmpty()) return said_;
         return QAccessibleWidget::text(t);
+    }
+
+    // Without announcement events the text goes where a screen reader already listens:
+    // the description of the focused object, else of the window, and a change event.
+    void say(const QString& text) {
+        QAccessibleInterface* target = focusChild();
+        auto* control = dynamic_cast<ControlAccessible*>(target);
+        if (!control) target = this;
+        if (saidBy_ && saidBy_ != control) saidBy_->said_.clear();
+        said_.clear();
+        (control ? control->said_ : said_) = text;
+        saidBy_ = control;
+        QAccessibleEvent changed(target, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
     }
 
     int childCount() const override { return static_cast<int>(models().size() + widgets().size()); }
@@ -275,6 +293,8 @@ private:
     mutable bool built_ = false;
     mutable std::vector<Child> children_;
     QAccessibleInterface* focus_ = nullptr;  // last announced
+    QString said_;                          // the window's own description, when it said the last text
+    ControlAccessible* saidBy_ = nullptr;   // the control whose description holds it otherwise
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
@@ -292,6 +312,19 @@ void installAccessibility(QtHost& host) {
 void updateAccessibility(ScreenWindow& window) {
     if (!QAccessible::isActive()) return;
     if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(&window))) a->update();
+}
+
+void announce(ScreenWindow& window, const QString& text, bool assertive) {
+    if (!QAccessible::isActive()) return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent said(&window, text);
+    said.setPoliteness(assertive ? QAccessible::AnnouncementPoliteness::Assertive
+                                 : QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&said);
+#else
+    (void)assertive;  // a description has no urgency
+    if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(&window))) a->say(text);
+#endif
 }
 
 }  // namespace vl::qt

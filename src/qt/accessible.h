@@ -4,6 +4,8 @@
 // mark as the focus — and the letter to type announced when it changes.
 #pragma once
 
+class QString;
+
 namespace vl {
 class QtHost;
 }
@@ -17,5 +19,9 @@ void installAccessibility(QtHost& host);
 // After every dispatch: tells assistive technology where the mark went and
 // which letters changed. Costs nothing while no one listens.
 void updateAccessibility(ScreenWindow& window);
+// Says a text to a screen reader from a window, whether or not it has the focus.
+// Before Qt 6.8 there is no such event: the text becomes the description of the
+// window's focused object (or of the window), which readers speak when it changes.
+void announce(ScreenWindow& window, const QString& text, bool assertive);
 
 }  // namespace vl::qt

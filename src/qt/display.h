@@ -6,9 +6,28 @@
 
 #include "shell/options.h"
 
+struct xcb_connection_t;
+
 namespace vl::qt {
 
-// Empty when the game can open its windows; else what is wrong, in one line.
-std::string displayProblem(const options::Options& opts);
+// Holds the connection it tried until release(): an X server that resets when its last
+// client leaves (Xvfb, a bare startx) would otherwise reset in the gap before Qt connects
+// and drop Qt's connection with it.
+class DisplayCheck {
+public:
+    explicit DisplayCheck(const options::Options& opts);
+    ~DisplayCheck();
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+    // Empty when the game can open its windows; else what is wrong, in one line.
+    const std::string& problem() const { return problem_; }
+    // Once Qt has its own connection.
+    void release();
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    std::string problem_;
+};
 
 }  // namespace vl::qt

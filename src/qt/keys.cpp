@@ -1,10 +1,84 @@
 #include "qt/keys.h"
 
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <optional>
+
+#include "qt/letter_keys.h"
 
 namespace vl::qt {
 
 namespace {
+
+// The X server's keymap as letter keys, read again on the first key after the layouts
+// change (setxkbmap, a new keyboard). The active layout comes with each key event.
+class X11Layouts : public QAbstractNativeEventFilter {
+public:
+    X11Layouts() {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection()) return;
+        uint8_t firstEvent = 0;
+        if (!xkb_x11_setup_xkb_extension(x11->connection(), XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                         XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
+                                         nullptr, nullptr, &firstEvent, nullptr))
+            return;
+        connection_ = x11->connection();
+        xkbEvent_ = firstEvent;
+        device_ = xkb_x11_get_core_keyboard_device_id(connection_);
+        context_ = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+        if (context_) xkb_context_set_log_level(context_, XKB_LOG_LEVEL_CRITICAL);  // the desktop's keymap, not ours to judge
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    X11Layouts(const X11Layouts&) = delete;
+    X11Layouts& operator=(const X11Layouts&) = delete;
+    ~X11Layouts() override {
+        if (context_) xkb_context_unref(context_);
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        // The server's XKB events, which Qt asks for itself: a new keyboard (0) or a new map (1).
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) == xkbEvent_ && e->pad0 <= 1) letters_.reset();
+        return false;
+    }
+
+    const LetterKeys* letters() {
+        if (!letters_ && context_ && device_ >= 0) {
+            if (xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_,
+                                                                    XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+                letters_.emplace(keymap);
+                xkb_keymap_unref(keymap);
+            }
+        }
+        return letters_ ? &*letters_ : nullptr;
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    uint8_t xkbEvent_ = 0;
+    int32_t device_ = -1;
+    xkb_context* context_ = nullptr;
+    std::optional<LetterKeys> letters_;
+};
+
+X11Layouts* x11Layouts() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    static X11Layouts layouts;
+    return &layouts;
+}
+
+// A letter key's code by the rule for the active layout, or 0 where that rule has no say.
+int letterOf(const QKeyEvent& e) {
+    X11Layouts* x11 = x11Layouts();
+    const LetterKeys* letters = x11 ? x11->letters() : nullptr;
+    if (!letters || e.nativeScanCode() == 0) return 0;
+    const xkb_layout_index_t layout = (e.nativeModifiers() >> 13) & 3;  // X reports the group there
+    return letters->letterOf(e.nativeScanCode(), layout, e.nativeVirtualKey());
+}
 // With Shift held Qt reports the shifted symbol; the key code is the key's own,
 // so map a US layout's shifted symbols back to their keys.
 int unshifted(int key) {
@@ -35,7 +109,12 @@ int unshifted(int key) {
 }
 }  // namespace
 
+void watchKeyboardLayouts() {
+    if (X11Layouts* x11 = x11Layouts()) x11->letters();
+}
+
 int keyCodeOf(const QKeyEvent& e) {
+    if (const int letter = letterOf(e)) return letter;
     const bool keypad = e.modifiers() & Qt::KeypadModifier;
     if (keypad) {
         switch (e.key()) {

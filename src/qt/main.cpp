@@ -1,6 +1,8 @@
 // vorlane2: opens the logo and runs until the title menu's close box or the credits' END.
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,9 +10,11 @@
 
 #include "qt/display.h"
 #include "qt/fonts.h"
+#include "qt/keys.h"
 #include "qt/platform.h"
 #include "qt/qt_host.h"
 #include "qt/stage.h"
+#include "runtime/texts.h"
 #include "scores/score_file.h"
 #include "shell/options.h"
 #include "shell/registry.h"
@@ -28,21 +32,27 @@ int main(int argc, char** argv) {
         return 0;
     }
     vl::qt::choosePlatform(argc, argv);  // before the display check: it may settle on X
-    if (const std::string problem = vl::qt::displayProblem(opts); !problem.empty()) {
-        std::fprintf(stderr, "vorlane2: %s\n", problem.c_str());
+    vl::qt::DisplayCheck display(opts);
+    if (!display.problem().empty()) {
+        std::fprintf(stderr, "vorlane2: %s\n", display.problem().c_str());
         return 1;
     }
 
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
     QApplication app(argc, argv);
+    display.release();  // Qt holds its own connection now
     vl::qt::noteWaylandLayout();
+    vl::qt::watchKeyboardLayouts();
     QApplication::setApplicationName("vorlane2");
-    QApplication::setWindowIcon(QIcon(":/pictures/icon"));
+    // Read as what it is: a name without a suffix is sniffed through the MIME database and
+    // every picture plugin.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(":/pictures/icon", "ICO"))));
     QApplication::setFont(vl::qt::defaultUiFont());
     // Every window is a tool window; the program ends only through End.
     QApplication::setQuitOnLastWindowClosed(false);
 
     vl::QtHost host;
+    vl::useSessionTexts(host.programDir());
     std::optional<QPoint> origin;
     if (opts.origin) origin = QPoint(opts.origin->first, opts.origin->second);
     host.setStageOrigin(vl::qt::stageOrigin(origin));

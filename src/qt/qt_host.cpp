@@ -29,8 +29,9 @@ namespace {
 
 constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot eat the memory
 
-// The pictures the screens load from the program's folder: decoding starts with the
-// program, so they are there by the time a screen asks.
+// The pictures the screens load from the program's folder: decoding starts as soon as the
+// first screen is up (not before: it would compete with showing it), so they are there by
+// the time a screen asks.
 constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
 
 }  // namespace
@@ -59,7 +60,6 @@ QtHost::QtHost() {
         for (auto& [screen, w] : windows_)
             if (w) w->update();
     });
-    for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
 }
 
 QtHost::~QtHost() {
@@ -93,6 +93,7 @@ void QtHost::start(std::string_view first) {
     qt::endOnSignals(this, [this] { dispatch([this] { desk_->end(); }); });
     desk_->start(first);
     refresh();
+    for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
 }
 
 void QtHost::tick() {
@@ -113,6 +114,13 @@ void QtHost::refresh() {
             w->apply(s->takeDamage());
             qt::updateAccessibility(*w);
         }
+    // One dispatch, one announcement: a second one right after would cut the first off.
+    if (!said_.empty()) {
+        if (Screen* top = desk_->top(); top && windowOf(*top))
+            qt::announce(*windowOf(*top), QString::fromStdString(said_), saidHow_ == Politeness::Assertive);
+        said_.clear();
+        saidHow_ = Politeness::Polite;
+    }
     arm();
 }
 
@@ -235,6 +243,12 @@ void QtHost::quit() {
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         xcb_flush(x11->connection());
     QCoreApplication::exit(0);
+}
+
+void QtHost::announce(Screen&, const std::string& text, Politeness politeness) {
+    if (text.empty()) return;
+    said_ += (said_.empty() ? "" : ". ") + text;
+    if (politeness == Politeness::Assertive) saidHow_ = Politeness::Assertive;
 }
 
 }  // namespace vl

@@ -86,6 +86,7 @@ public:
     void screenClosed(Screen& screen) override;
     void beginWindowMove(Screen& screen) override;
     void quit() override;
+    void announce(Screen& from, const std::string& text, Politeness politeness) override;
 
 private:
     void tick();
@@ -110,6 +111,10 @@ private:
     };
     std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
     qt::StoreWriter scores_;
+    // Said during the running dispatch, spoken once it has settled (a screen that says
+    // something may close in the same handler, one that opens has no window yet).
+    std::string said_;
+    Politeness saidHow_ = Politeness::Polite;
 };
 
 }  // namespace vl

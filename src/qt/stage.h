@@ -13,7 +13,7 @@ inline constexpr int kStageHeight = 600;
 // The stage's top-left corner in logical pixels: the player's choice, else the middle of
 // the work area; on an axis where the stage does not fit, the work area's near edge.
 QPoint stageOrigin(const QRect& workArea, std::optional<QPoint> chosen);
-// The same on the primary screen's work area (the desktop less its panels).
+// The same on the primary screen's work area (the monitor less the panels on it).
 QPoint stageOrigin(std::optional<QPoint> chosen);
 
 }  // namespace vl::qt

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "runtime/texts.h"
+
 namespace vl {
 
 namespace {
@@ -48,8 +50,8 @@ QWidget* whiteArea(QWidget* parent) {
 // A white page that never loads and says in its title why.
 class BlankWebView : public QtWebView {
 public:
-    BlankWebView(QWidget* parent, const char* why, bool checkAddress)
-        : w_(whiteArea(parent)), why_(why), check_(checkAddress) {}
+    BlankWebView(QWidget* parent, std::string why, bool checkAddress)
+        : w_(whiteArea(parent)), why_(std::move(why)), check_(checkAddress) {}
     ~BlankWebView() override { delete w_.data(); }
     bool navigate(const std::string& address) override {
         if (!check_) {
@@ -159,7 +161,7 @@ private:
         silence_->stop();
         loading_ = false;
         done_ = seq_;
-        title_ = kNotShown;
+        title_ = text(kNotShown);
     }
 
     void send(const QString& line) { proc_->write((line + '\n').toUtf8()); }
@@ -200,7 +202,7 @@ private:
 std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
     const QString program = QCoreApplication::applicationDirPath() + "/vorlane2-web";
     if (!QFileInfo(program).isExecutable())
-        return std::make_unique<BlankWebView>(parent, "このコンピューターではページを表示できません。", false);
+        return std::make_unique<BlankWebView>(parent, vl::text("このコンピューターではページを表示できません。"), false);
     if (engineRefusesToStart()) {
         static bool told = false;
         if (!told) {
@@ -211,7 +213,7 @@ std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
                        "page's code away from the rest of the system.\n",
                        stderr);
         }
-        return std::make_unique<BlankWebView>(parent, "管理者の権限で動いているため、ここではページを表示できません。", true);
+        return std::make_unique<BlankWebView>(parent, vl::text("管理者の権限で動いているため、ここではページを表示できません。"), true);
     }
     return std::make_unique<ProcessWebView>(parent, program);
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "types.h"
+
 namespace vl {
 
 class Screen;
@@ -67,6 +69,10 @@ public:
     virtual void beginWindowMove(Screen& screen) = 0;
     // End the program at once.
     virtual void quit() = 0;
+
+    // What a player who cannot see must hear now (a result, a level up, a miss), said by
+    // an open screen; the host hands it to assistive technology.
+    virtual void announce(Screen& from, const std::string& text, Politeness politeness) = 0;
 };
 
 }  // namespace vl

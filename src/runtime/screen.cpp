@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "desktop.h"
+#include "texts.h"
 
 namespace vl {
 
@@ -39,8 +40,13 @@ void Screen::build() {
     mark_ = -1;
     controls_.clear();
     controls_.reserve(design_.controls.size());
-    for (int i = 0; i < static_cast<int>(design_.controls.size()); ++i)
-        controls_.emplace_back(*this, design_.controls[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < static_cast<int>(design_.controls.size()); ++i) {
+        // The designs' texts in the player's language; a text box's text is the player's own.
+        ControlSpec row = design_.controls[static_cast<std::size_t>(i)];
+        if (row.kind != Kind::TextBox) row.caption = text(row.caption);
+        row.tip = text(row.tip);
+        controls_.emplace_back(*this, row, i);
+    }
     damage_ = {};
     damage_.all = true;
 }
@@ -91,6 +97,25 @@ void Screen::setMark(int id) {
 }
 
 void Screen::close() { desktop_->close(*this); }
+
+void Screen::announce(const std::string& text, Politeness politeness) {
+    desktop_->host().announce(*this, text, politeness);
+}
+
+// Captions trimmed and one space apart. Quotes frame a number for the eye only: a
+// screen reader would say them aloud.
+std::string Screen::spoken(std::initializer_list<std::string_view> labels) {
+    std::string out;
+    for (std::string_view name : labels) {
+        std::string caption = (*this)[name].caption();
+        std::erase(caption, '"');
+        const auto first = caption.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        if (!out.empty()) out += ' ';
+        out += caption.substr(first, caption.find_last_not_of(' ') - first + 1);
+    }
+    return out;
+}
 void Screen::open(std::string_view name) { desktop_->open(name); }
 void Screen::moveWindow() { desktop_->moveWindow(*this); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,8 @@ public:
 
     const std::string& name() const { return design_.form.name; }
     const FormSpec& form() const { return design_.form; }
+    // The design table's rows, texts as designed.
+    const std::vector<ControlSpec>& rows() const { return design_.controls; }
     Desktop& desktop() const { return *desktop_; }
     bool isOpen() const { return open_; }
 
@@ -80,6 +83,9 @@ public:
     void close();                     // Unload
     void open(std::string_view name);  // Show another screen: the handler's last step
     void moveWindow();                // interactive move while the left button is held
+    // Tells the player who cannot see; `spoken` gives what a row of labels shows as one text.
+    void announce(const std::string& text, Politeness politeness);
+    std::string spoken(std::initializer_list<std::string_view> labels);
 
     // Host side: damage since the last look, and clearing it.
     Damage takeDamage();

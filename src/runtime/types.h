@@ -18,6 +18,8 @@ constexpr int kTwipsPerPixel = 15;
 
 enum class Kind { Label, Image, Line, PictureBox, TextBox, Timer, WebBrowser };
 enum class Align { Left, Right, Center };
+// How a screen reader should speak an announcement: a result interrupts, the rest waits its turn.
+enum class Politeness { Polite, Assertive };
 
 struct Font {
     std::string family = "ＭＳ Ｐゴシック";  // the default font of the designs

@@ -47,11 +47,17 @@ public:
         onLoad([this] {
             setPicture(desktop().sharedPicture);
             ++opening_;
+            answered_ = 0;
             for (Shown& s : shown_) {
                 if (s.known) showNumber((*this)[s.label], *s.known);
                 scores::readLater(desktop().host(), s.file, [this, &s, opening = opening_](std::int64_t score) {
                     s.known = score;
-                    if (isOpen() && opening == opening_) showNumber((*this)[s.label], score);
+                    if (!isOpen() || opening != opening_) return;
+                    showNumber((*this)[s.label], score);
+                    // Both "your score " labels say the same; the first stands for either.
+                    if (++answered_ == 2)
+                        announce(spoken({"Label1", "Label2", "vlnscr"}) + ", " + spoken({"Label3", "Label2", "hitscr"}),
+                                 Politeness::Polite);
                 });
             }
         });
@@ -72,6 +78,7 @@ private:
     };
     Shown shown_[2] = {{"vlnscr", scores::lanesFile, {}}, {"hitscr", scores::sprintFile, {}}};
     int opening_ = 0;  // an answer to an earlier opening only updates what is known
+    int answered_ = 0;  // this opening's answers: the scores are spoken once both are shown
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ Design gameOverDesign() {
 class GameOver : public Screen {
 public:
     explicit GameOver(Desktop& d) : Screen(d, gameOverDesign()) {
+        onLoad([this] { announce(spoken({"Label1"}), Politeness::Assertive); });
         onTimer("Timer1", [this] {
             close();
             open("main");

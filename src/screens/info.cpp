@@ -1,6 +1,7 @@
 // Screen `info`: who made the game, and on "OK!" a web view with the maker's home page,
 // an address box and a status line polled every 500 ms while a page loads.
 #include "runtime/desktop.h"
+#include "runtime/texts.h"
 #include "shell/about.h"
 #include "shell/registry.h"
 
@@ -66,7 +67,7 @@ private:
     void openWebPart() {
         setHeight(kWebHeight);
         (*this)["Timer1"].setInterval(kPollMs);
-        (*this)["Text1"].setText(about::homePage);
+        (*this)["Text1"].setText(text(about::homePage));  // each language has its page
         const std::string address = (*this)["Text1"].text();
         (*this)["WebBrowser1"].web().navigate(address);
         (*this)["Timer1"].setEnabled(true);
@@ -88,7 +89,7 @@ private:
     void poll() {
         WebView& web = (*this)["WebBrowser1"].web();
         if (web.busy()) {
-            (*this)["Label10"].setCaption(kAccessing);
+            (*this)["Label10"].setCaption(text(kAccessing));
             return;
         }
         (*this)["Timer1"].setEnabled(false);

@@ -109,6 +109,15 @@ std::string usage(const std::string& program) {
            "  QT_SCALE_FACTOR   scale the whole stage, e.g. 2 for a high-density screen\n"
            "  QTWEBENGINE_DISABLE_SANDBOX\n"
            "                    1 runs the web view without its sandbox (needed as root)\n"
+           "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+           "                    the language of the texts, read as gettext reads them:\n"
+           "                    Japanese, or C/POSIX (no language), shows the texts as\n"
+           "                    designed; any language without a catalogue shows English\n"
+           "\n"
+           "Languages:\n"
+           "  The texts are gettext catalogues, locale/LANG/LC_MESSAGES/vorlane2.mo beside\n"
+           "  the program or in /usr/share/locale. To add a language, translate po/vorlane2.pot\n"
+           "  into po/LANG.po in the sources and build: no code changes.\n"
            "\n"
            "Exit status: 0 when the game ends, 1 without a display, 2 on a bad option.\n";
 }

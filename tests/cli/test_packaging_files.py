@@ -8,6 +8,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 SOURCE = BUILD = VERSION = None
@@ -30,12 +31,35 @@ class PackagingFiles(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("man"), "man-db is not installed")
     def test_the_manual_page_renders_without_warnings_and_names_the_version(self):
-        path = os.path.join(BUILD, "vorlane2.6")
-        r = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", path], capture_output=True,
-                           text=True, env=dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ=""))
-        self.assertEqual((r.returncode, r.stderr), (0, ""))
-        with open(path) as f:
-            self.assertIn('"vorlane2 %s"' % VERSION, f.readline())
+        for page in ("vorlane2.6", "vorlane2.ja.6"):  # English and Japanese
+            path = os.path.join(BUILD, page)
+            r = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", path], capture_output=True,
+                               text=True, env=dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ=""))
+            self.assertEqual((r.returncode, r.stderr), (0, ""), page)
+            with open(path, encoding="utf-8") as f:
+                self.assertIn('"vorlane2 %s"' % VERSION, f.readline(), page)
+
+    def test_desktops_and_software_centres_read_japanese_and_english(self):
+        with open(os.path.join(SOURCE, "packaging/vorlane2.desktop"), encoding="utf-8") as f:
+            keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        for key in ("Name", "GenericName", "Comment"):
+            self.assertTrue(keys.get(key, "").isascii() and keys.get(key + "[ja]"), key)
+        with open(os.path.join(BUILD, "vorlane2.metainfo.xml"), encoding="utf-8") as f:
+            meta = f.read()
+        self.assertIn('<summary xml:lang="ja">', meta)
+        self.assertIn('<p xml:lang="ja">', meta)
+
+    def test_the_catalogues_install_where_the_installed_program_reads_them(self):
+        with tempfile.TemporaryDirectory() as root:
+            r = subprocess.run(["cmake", "--install", BUILD, "--prefix", "/usr"], capture_output=True, text=True,
+                               env=dict(os.environ, DESTDIR=root))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            program = os.path.join(root, "usr/lib/games/vorlane2")
+            self.assertTrue(os.path.isdir(program))
+            for po in os.listdir(os.path.join(SOURCE, "po")):
+                if po.endswith(".po"):
+                    self.assertTrue(os.path.isfile(os.path.join(program, "../../../share/locale", po[:-3],
+                                                                "LC_MESSAGES/vorlane2.mo")), po)
 
     def test_the_debian_changelog_is_at_the_projects_version(self):
         with open(os.path.join(SOURCE, "debian/changelog")) as f:

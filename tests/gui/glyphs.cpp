@@ -25,6 +25,7 @@
 #include "qt/fonts.h"
 #include "qt/screen_window.h"
 #include "real_game.h"
+#include "runtime/texts.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ void fault(int kind, const std::string& screen, const Control& c, const QString&
                 what.toUtf8().constData());
 }
 
+// Texts the handlers write, in the session's language as the screens write them.
+QString tr(const char* design) { return QString::fromStdString(vl::text(design)); }
+QString count(const char* strokes) { return QString::fromStdString(" " + vl::text("\"%1\"回", strokes) + " "); }
+
 QStringList captionsOf(const vl::Screen& s, const Control& c) {
     const std::string n = c.name();
     const QString design = QString::fromStdString(c.caption());
@@ -57,7 +62,8 @@ QStringList captionsOf(const vl::Screen& s, const Control& c) {
     if (n == "typ3") return letters(vl::letters::bottomRow);
     if (n == "typ") return letters(vl::letters::alphabet);
     if (s.name() == "info" && n == "Label10")
-        return {QStringLiteral("VORLANE 2 ホームページ"), QStringLiteral("サーバーにアクセスしています。"),
+        return {QStringLiteral("VORLANE 2 ホームページ"), QStringLiteral("VORLANE 2 home page"), tr("サーバーにアクセスしています。"),
+                tr("ページを表示できませんでした。"), tr("管理者の権限で動いているため、ここではページを表示できません。"),
                 QStringLiteral("A page whose title runs far longer than the status line has room for, on and on"),
                 QStringLiteral("https://www.example.com/a/very/long/address/of/a/page/without/a/title.html"),
                 QStringLiteral("OK")};
@@ -66,7 +72,7 @@ QStringList captionsOf(const vl::Screen& s, const Control& c) {
     if (s.name() == "zevoruvi" && n == "Label9")
         return {QStringLiteral("POOR"), QStringLiteral("GOOD"), QStringLiteral("GREAT"), QStringLiteral("WONDERFUL")};
     if (s.name() == "zevoruvi" && n == "Label8")
-        return {QStringLiteral(" \"0\"回 "), QStringLiteral(" \"149\"回 "), QStringLiteral(" \"888\"回 ")};
+        return {count("0"), count("149"), count("888")};
     if (s.name() == "zevoruvi" && n == "Label4") return {QStringLiteral("00:00:00"), QStringLiteral("23:58:08")};
     if (s.name() == "rpgtyp" && n == "Label4")
         return {QStringLiteral("LEVEL1"), QStringLiteral("LEVEL2"), QStringLiteral("LEVEL3"), QStringLiteral("LEVEL4"),

@@ -7,13 +7,16 @@
 
 #include "qt/qt_host.h"
 #include "runtime/desktop.h"
+#include "runtime/texts.h"
 #include "shell/registry.h"
 
 struct RealGame {
     vl::QtHost host;
     vl::Desktop desk{host, host.now()};
 
+    // In the session's language, as the program is.
     RealGame() {
+        vl::useSessionTexts(host.programDir());
         host.attach(desk);
         vl::addAllScreens(desk);
     }

@@ -38,19 +38,25 @@ def walk(node):
             yield from walk(child)
 
 
+def start_accessibility_bus():
+    """The accessibility bus on the session bus, once it answers; pyatspi may be imported then."""
+    bus = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+           "org.a11y.Bus.GetAddress"]
+    deadline = time.monotonic() + 10
+    while subprocess.run(ask, capture_output=True).returncode != 0:
+        if time.monotonic() > deadline:
+            raise RuntimeError("no accessibility bus")
+        time.sleep(0.1)
+    return bus
+
+
 class ScreenReader(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         global pyatspi
-        cls.bus = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-               "org.a11y.Bus.GetAddress"]
-        deadline = time.monotonic() + 10
-        while subprocess.run(ask, capture_output=True).returncode != 0:
-            if time.monotonic() > deadline:
-                raise RuntimeError("no accessibility bus")
-            time.sleep(0.1)
+        cls.bus = start_accessibility_bus()
         import pyatspi as module
         pyatspi = module
 
@@ -83,6 +89,58 @@ class ScreenReader(unittest.TestCase):
     def buttons(self, window):
         return {b.name: b for b in walk(window) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON}
 
+    def application(self):
+        return next(a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == "vorlane2")
+
+    def qt_version(self):
+        """The Qt the program runs on, as its accessibility bridge tells."""
+        return tuple(int(n) for n in self.application().toolkitVersion.split(".")[:2])
+
+    def open_game(self, entry, screen):
+        """From the title menu through the mode select to a game, by the screen reader's presses."""
+        self.buttons(self.window("main", timeout=20))["< START GAME >"].queryAction().doAction(0)
+        self.buttons(self.window("gemenu"))[entry].queryAction().doAction(0)
+        return self.window(screen)
+
+    def letters(self, window, count):
+        """The labels that show a letter to type, top to bottom."""
+        found = self.x.wait_for(lambda: [t for t in walk(window) if len(t.name) == 1 and t.name.isupper()]
+                                if sum(1 for t in walk(window) if len(t.name) == 1 and t.name.isupper()) == count
+                                else None, 5, step=0.1)
+        self.assertIsNotNone(found, "no letters to type")
+        return found
+
+    def hear(self):
+        """Starts listening to what the game says: from Qt 6.8 on its announcements, before it the
+        description of the focused object. Returns the list that fills with (text, assertive or
+        None, focused)."""
+        heard = []
+        if self.qt_version() >= (6, 8):
+            def listen(event):
+                heard.append((event.any_data, event.detail1 == 2, None))
+            kind = "object:announcement"
+        else:
+            def listen(event):
+                heard.append((event.source.description, None,
+                              event.source.getState().contains(pyatspi.STATE_FOCUSED)))
+            kind = "object:property-change:accessible-description"
+        pyatspi.Registry.registerEventListener(listen, kind)
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, listen, kind)
+        pump(1.0)  # the program learns that someone listens
+        return heard
+
+    def assert_heard(self, heard, text, assertive, timeout):
+        """The text was said, with its urgency on Qt 6.8, or as the focused object's description before."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and not any(h[0] == text for h in heard):
+            pump(0.1)
+        said = [h for h in heard if h[0] == text]
+        self.assertTrue(said, "not heard: %r; heard %r" % (text, heard))
+        if self.qt_version() >= (6, 8):
+            self.assertEqual(said[0][1], assertive, heard)
+        else:
+            self.assertTrue(said[0][2], "said by an object without the focus: %r" % (heard,))
+
     def test_menu_entries_by_caption_and_a_press_opens_the_mode_select(self):
         # The title menu's entries are buttons named by their captions; the mark is the focus.
         self.x.start()
@@ -103,6 +161,32 @@ class ScreenReader(unittest.TestCase):
         action.doAction(0)
         modes = self.window("gemenu")
         self.assertIn("< ZEVORUVI TYPE >", self.buttons(modes))
+
+    def test_tooltips_and_descriptions_are_in_the_sessions_language(self):
+        # Japanese as designed in a Japanese session and with no language (C); English otherwise.
+        japanese = ({"< START GAME >": "ゲームモード選択画面に行く", "< TRANING >": "タイプトレーニング",
+                     "< INFOMATION >": "ソフト情報", "< CREDITS >": "クレジット"},
+                    ["RPGっぽいタイピング。白熱のリアルタイムバトル", "前作VORLANEのシステムのタイプモード",
+                     "６０秒間でどれだけタイプできるかを計ります。"])
+        english = ({"< START GAME >": "Go to the game mode select", "< TRANING >": "Typing training",
+                    "< INFOMATION >": "About this software", "< CREDITS >": "Credits"},
+                   ["RPG-style typing. Red-hot real-time battles", "The typing mode of the first VORLANE",
+                    "How much can you type in 60 seconds?"])
+        for lang, (tips, about) in (("en_US.UTF-8", english), ("ja_JP.UTF-8", japanese), ("C.UTF-8", japanese)):
+            with self.subTest(lang=lang):
+                self.x.close()
+                self.setUp()
+                for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+                    self.x.env.pop(name, None)
+                self.x.env["LANG"] = lang
+                self.x.start()
+                entries = self.buttons(self.window("main", timeout=20))
+                self.assertEqual({c: entries[c].description for c in tips}, tips)
+                entries["< START GAME >"].queryAction().doAction(0)
+                modes = self.window("gemenu")
+                labels = [t.name for t in walk(modes) if t.getRole() == pyatspi.ROLE_LABEL]
+                for text in about:
+                    self.assertIn(text, labels)
 
     def test_the_sprint_letters_changes_arrive_as_events(self):
         # Strike the letter the screen reader reads; each new letter comes as an event.
@@ -137,6 +221,38 @@ class ScreenReader(unittest.TestCase):
         self.assertTrue(all(len(n) == 1 and n.isupper() for n in names), heard)
         score = [t.name for t in walk(sprint) if t.name.isdigit()]
         self.assertIn(str(50 * strikes), score)
+
+    def test_the_sprints_result_is_heard_when_its_time_runs_out(self):
+        # Strokes and rank, assertive, 60 s after the sprint opened.
+        self.x.start()
+        sprint = self.open_game("< ZEVORUVI TYPE >", "zevoruvi")
+        letter = self.letters(sprint, 1)[0]
+        heard = self.hear()
+        opened = time.monotonic() - 1.0
+        strokes = 0
+        for _ in range(3):
+            shown = letter.name
+            self.x.key(shown.lower())
+            strokes += 1
+            self.assertTrue(self.x.wait_for(lambda: letter.name != shown or
+                                            str(strokes) in [t.name for t in walk(sprint)], 2, step=0.05))
+        self.assertEqual([h for h in heard if h[0]], [], "said something during the run")
+        self.assert_heard(heard, "あなたの成績 %d回 POOR" % strokes, True, timeout=70 - (time.monotonic() - opened))
+
+    def test_a_level_up_of_the_lanes_is_heard(self):
+        # Thirty strikes reach 3000: "LEVEL 2", polite.
+        self.x.start()
+        lanes = self.open_game("< vorlane 1 system >", "vlns")
+        rows = self.letters(lanes, 3)
+        heard = self.hear()
+        score = next(t for t in walk(lanes) if t.name == "0")
+        end = time.monotonic() + 30
+        while int(score.name) < 3000 and time.monotonic() < end:
+            for row in rows:
+                self.x.key(row.name.lower())
+            pump(0.05)
+        self.assertGreaterEqual(int(score.name), 3000)
+        self.assert_heard(heard, "LEVEL 2", False, timeout=3)
 
 
 if __name__ == "__main__":

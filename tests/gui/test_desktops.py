@@ -167,6 +167,36 @@ class Stage(unittest.TestCase):
             self.skipTest("openbox or xmessage is not installed")
         self.opens("1024x768", (112, 40 + 64), wm="openbox", strut=40)
 
+    def test_a_panel_on_the_primary_of_two_monitors(self):
+        # Two monitors side by side, the primary on the right with a 32-pixel panel on top: the
+        # stage centres in the 1024 x 736 below the panel, whether the window manager gives the
+        # free area per monitor (mutter), for the whole screen (openbox), or no manager runs.
+        for wm in (None, "openbox", "mutter"):
+            if wm and not shutil.which(wm):
+                continue
+            with self.subTest(wm=wm):
+                x = XSession(BINDIR, size="2048x768")
+                self.addCleanup(x.close)
+                for monitor in ("left 1024/270x768/203+0+0 none", "*right 1024/270x768/203+1024+0 screen"):
+                    x._run("xrandr", "--setmonitor", *monitor.split())
+                self.assertEqual(x._run("xrandr", "--listmonitors").splitlines()[0], "Monitors: 2")
+                if wm:
+                    x.start_window_manager(wm)
+                    self.addCleanup(x.stop_window_manager)
+                panel = xrequests.connect(x.display)
+                self.addCleanup(panel.shutdown)
+                panel.dock(1024, 0, 1024, 32, (0, 0, 32, 0, 0, 0, 0, 0, 1024, 2047, 0, 0))
+                if wm:
+                    self.assertTrue(x.wait_for(lambda: ", 32, " in x._run("xprop", "-root", "_NET_WORKAREA"), 5),
+                                    "the window manager did not take the panel's strut")
+                self.start(x, ())
+                origin = (1024 + 112, 32 + 68)
+                expect(x, at(origin, "oxbes"), 15)
+                expect(x, at(origin, "main"), 2.2 + 3)
+                panel.shutdown()
+                x.stop_window_manager()
+                x.close()
+
     def test_scale_factor_two_counts_logical_pixels(self):
         # 2048 x 1536 at scale 2 is a logical 1024 x 768: the stage at (112, 84), every pixel doubled.
         self.opens("2048x1536", (112, 84), scale=2)

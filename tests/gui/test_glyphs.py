@@ -3,7 +3,7 @@
 test_glyphs.py BINDIR GLYPHS
 
 Captions: GLYPHS (glyphs.cpp) draws every caption each label can show with the
-real host and reads the ink back; no caption may be cut by its label's edge
+real host, in the designs' Japanese and in English, and reads the ink back; no caption may be cut by its label's edge
 where the designed face leaves room, touch a frame, spill outside its label or
 leave pieces behind when it changes.
 
@@ -30,23 +30,24 @@ def check(ok, what):
         failures.append(what)
 
 
-def captions():
+def captions(lang):
     # A screen taller than the stage, so the grown information screen is read back whole.
     x = XSession(BINDIR, size="1024x768")
     try:
         out = os.path.join(x.tmp, "glyphs")
-        run = subprocess.run([GLYPHS, out], env=dict(x.env, QT_QPA_PLATFORM="xcb"), capture_output=True,
+        env = {k: v for k, v in x.env.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+        run = subprocess.run([GLYPHS, out], env=dict(env, QT_QPA_PLATFORM="xcb", LANG=lang), capture_output=True,
                              text=True, timeout=180)
         print(run.stdout, end="")
         summary = run.stdout.strip().splitlines()[-1].split() if run.stdout.strip() else []
-        check(run.returncode == 0 and len(summary) == 12 and summary[0] == "captions", "the checker ran: " +
-              " ".join(summary))
+        check(run.returncode == 0 and len(summary) == 12 and summary[0] == "captions", "the checker ran in %s: %s" %
+              (lang, " ".join(summary)))
         if len(summary) == 12:
             figures = dict(zip(summary[0::2], map(int, summary[1::2])))
             # Every letter of the lane tables alone is 26 captions; the screens add the rest.
             check(figures["checked"] >= 26, "captions checked where the design leaves room: %d" % figures["checked"])
             for what in ("cut", "frame", "spill", "left"):
-                check(figures[what] == 0, "%s: %d" % (what, figures[what]))
+                check(figures[what] == 0, "%s, %s: %d" % (lang, what, figures[what]))
     finally:
         x.close()
 
@@ -106,7 +107,9 @@ def drags():
         x.close()
 
 
-captions()
+# The designs' Japanese, and the English texts of every other language.
+captions("C.UTF-8")
+captions("en_US.UTF-8")
 drags()
 if failures:
     print("%d failed" % len(failures))

@@ -7,7 +7,10 @@ typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
 shows the busy text while it loads and then that page's title; a javascript:
 address, which the engine never reports as loaded, a web helper killed while a
 page loads and one that hangs all end the busy text with "could not be shown",
-and the next Enter shows the page again; "NO!" goes back to the title menu. As root with the
+and the next Enter shows the page again. A page whose script holds its renderer
+still loading keeps the view busy until the next address has loaded, and then
+shows that page's title; a page's alert, confirm, prompt, file picker and leave
+question open no window and hold nothing up. "NO!" goes back to the title menu. As root with the
 sandbox on, the reason is also on standard error. The status line is read by comparing the screen with
 pictures of the expected captions drawn by the real host (info_status).
 """
@@ -27,6 +30,8 @@ PAGE_TITLE = "テスト用のページ 127.0.0.1"
 BUSY = "サーバーにアクセスしています。"
 NOT_SHOWN = "ページを表示できませんでした。"
 NO_PAGES = "管理者の権限で動いているため、ここではページを表示できません。"
+DIALOGS_TITLE = "DIALOGS DECLINED"
+HOLD_SECONDS = 8  # how long the busy page's script holds its renderer: past the 3 s a load has to start
 PAGE_COLOUR = (0xFF, 0xCC, 0x00)
 HOME_COLOUR = (0x1D, 0x2B, 0x3A)
 
@@ -51,8 +56,24 @@ def check(ok, what):
         failures.append(what)
 
 
+# Every dialog a page can open, and a leave question once the page has been clicked.
+DIALOGS_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>dialogs</title></head>
+<body onbeforeunload="return 'stay'" onload="alert('a');
+ document.title = confirm('c') === false && prompt('p', 'x') === null ? '%s' : 'DIALOGS ANSWERED'">
+<input type=file style='width:400px;height:150px'></body></html>""" % DIALOGS_TITLE
+# Holds its renderer while the page is still loading.
+BUSY_PAGE = """<!DOCTYPE html><html><head><title>busy</title></head><body>
+<script>for (const t = Date.now(); Date.now() - t < %d;) {}</script></body></html>""" % (HOLD_SECONDS * 1000)
+
+
 class Page(http.server.BaseHTTPRequestHandler):
+    served = []
+
     def do_GET(self):
+        Page.served.append(self.path)
+        if self.path in ("/dialogs.html", "/busy.html"):
+            self.send_page((DIALOGS_PAGE if self.path == "/dialogs.html" else BUSY_PAGE).encode())
+            return
         if self.path not in ("/page.html", "/hang.html"):
             self.send_error(404)
             return
@@ -60,6 +81,9 @@ class Page(http.server.BaseHTTPRequestHandler):
         time.sleep(1.5 if self.path == "/page.html" else 30)
         body = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>"
                 "<body style='background:#ffcc00'><h1>served by the test</h1></body></html>" % PAGE_TITLE).encode()
+        self.send_page(body)
+
+    def send_page(self, body):
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
@@ -100,6 +124,11 @@ def status_reader(s, bindir, captions):
         return None
 
     return status
+
+
+def top_windows(s):
+    """The X server's visible top-level windows."""
+    return set(s._run("xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", "").split())
 
 
 def helper_of(pid):
@@ -155,7 +184,7 @@ def main(bindir):
     s = XSession(bindir)
     try:
         read_status = status_reader(s, bindir, {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY,
-                                                 "not shown": NOT_SHOWN, "empty": ""})
+                                                 "not shown": NOT_SHOWN, "empty": "", "dialogs": DIALOGS_TITLE})
 
         def watch(until, timeout):
             """Statuses seen, in order without repeats, until `until` shows or time runs out."""
@@ -199,6 +228,34 @@ def main(bindir):
             s.key("ctrl+a")
             s._run("xdotool", "type", "--delay", "20", address)
             s.key("Return")
+
+        # The next address while a page's script holds its renderer mid-load: the engine
+        # takes it up only when the script lets go, and the status follows it there.
+        enter("127.0.0.1:%d/busy.html" % port)
+        check(s.wait_for(lambda: "/busy.html" in Page.served, 20) is not None, "the busy page is asked for")
+        time.sleep(1)
+        asked = time.monotonic()
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("page", 30)
+        took = time.monotonic() - asked
+        print("     the next address after the busy page: %s in %.1f s" % (seen, took))
+        check(seen[-1] == "page" and "not shown" not in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
+              "an address asked for while a page holds its renderer shows its page and title (saw %s)" % seen)
+        check(took > HOLD_SECONDS - 3, "the view stayed busy while the script held the renderer (%.1f s)" % took)
+
+        # A page's dialogs are declined at once: no window of their own, nothing held up.
+        before = top_windows(s)
+        enter("127.0.0.1:%d/dialogs.html" % port)
+        seen = watch("dialogs", 30)
+        check(seen[-1] == "dialogs", "a page's alert, confirm and prompt are declined and it goes on (saw %s)" % seen)
+        s.click(*WEB_INSIDE)  # the file picker; the click also lets the page ask before it is left
+        time.sleep(1)
+        check(top_windows(s) == before, "no dialog or file picker opens a window (new: %s)" % (top_windows(s) - before))
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("page", 30)
+        check(seen[-1] == "page" and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
+              "the next address leaves the page that asked to stay and shows its title (saw %s)" % seen)
+        check(top_windows(s) == before, "still no window of the page's own")
 
         enter("javascript:void(0)")
         seen = watch("not shown", 20)

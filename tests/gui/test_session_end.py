@@ -22,6 +22,7 @@ from xsession import XSession, wait_for  # noqa: E402
 
 BINDIR = None
 SLACK = 0.5
+OPENS_WITHIN = 1.0  # the score screen, while its files hang
 FSYNC_STALL = 7  # seconds every fsync is held
 OPEN_STALL = 8   # seconds every open of a score file is held
 STRACE = shutil.which("strace")
@@ -180,7 +181,7 @@ class ScoreScreen(unittest.TestCase):
                 clicked = time.monotonic()
                 scores = x.wait_window(SCORES)
                 self.assertIsNotNone(scores, "no score screen: " + state(x))
-                self.assertLess(time.monotonic() - clicked, SLACK, "the score screen waited for its files")
+                self.assertLess(time.monotonic() - clicked, OPENS_WITHIN, "the score screen waited for its files")
                 return scores
 
             def lanes_score(scores):

@@ -3,6 +3,7 @@ over the X protocol itself (stdlib only; the server takes local clients without 
 
   close(wid)          WM_DELETE_WINDOW straight to the window, as a window manager sends it
   close_via_wm(wid)   _NET_CLOSE_WINDOW to the root, as a panel or task switcher asks
+  dock(x, y, w, h, strut)  a panel: a dock window reserving the strut (twelve values)
 """
 import os
 import socket
@@ -22,6 +23,8 @@ class XConnection:
         vendor_len, _, screens, formats = struct.unpack("<HHBB", extra[16:22])
         at = 32 + (vendor_len + 3) // 4 * 4 + 8 * formats
         self.root = struct.unpack("<I", extra[at:at + 4])[0]
+        self.id_base = struct.unpack("<I", extra[4:8])[0]
+        self.ids = 0
         self.atoms = {}
 
     def _read(self, n):
@@ -57,6 +60,24 @@ class XConnection:
     def close_via_wm(self, wid):
         # SubstructureRedirect | SubstructureNotify: only the window manager hears it.
         self.client_message(self.root, wid, "_NET_CLOSE_WINDOW", [0, 2], 0x180000)
+
+    def set_property(self, window, name, type_name, values):
+        data = struct.pack("<%dI" % len(values), *values)
+        self.sock.sendall(struct.pack("<BBHIIIB3xI", 18, 0, 6 + len(values), window, self.atom(name),
+                                      self.atom(type_name), 32, len(values)) + data)
+
+    def dock(self, x, y, w, h, strut):
+        """Maps a dock window that lives as long as this connection."""
+        self.ids += 1
+        wid = self.id_base | self.ids
+        # CreateWindow, InputOutput, a black background.
+        self.sock.sendall(struct.pack("<BBHIIhhHHHHII", 1, 0, 9, wid, self.root, x, y, w, h, 0, 1, 0, 0x2) +
+                          struct.pack("<I", 0))
+        self.set_property(wid, "_NET_WM_WINDOW_TYPE", "ATOM", [self.atom("_NET_WM_WINDOW_TYPE_DOCK")])
+        self.set_property(wid, "_NET_WM_STRUT_PARTIAL", "CARDINAL", list(strut))
+        self.sock.sendall(struct.pack("<BxHI", 8, 2, wid))  # MapWindow
+        self.sync()
+        return wid
 
     def sync(self):
         """Waits until the server has handled everything sent so far (GetInputFocus round trip)."""

@@ -6,6 +6,7 @@ program with DISPLAY set, and offers what a player does (click, drag, type)
 and what a player sees (windows of the program, pixels, screenshots).
 Every wait polls the X server with a timeout.
 """
+import ctypes
 import os
 import random
 import shutil
@@ -53,8 +54,9 @@ class Window:
 
 
 class XSession:
-    def __init__(self, bindir, window_manager=None, size="800x600"):
+    def __init__(self, bindir, window_manager=None, size="800x600", noreset=True):
         self.size = size
+        self.noreset = noreset
         self.tmp = tempfile.mkdtemp(prefix="vorlane2-gui-")
         self.progdir = os.path.join(self.tmp, "bin")
         os.mkdir(self.progdir)
@@ -62,6 +64,8 @@ class XSession:
             src = os.path.join(bindir, name)
             if os.path.isfile(src) and (name in ("vorlane2", "vorlane2-web") or name.endswith(".jpg")):
                 shutil.copy2(src, self.progdir)
+        if os.path.isdir(os.path.join(bindir, "locale")):  # the texts in other languages
+            shutil.copytree(os.path.join(bindir, "locale"), os.path.join(self.progdir, "locale"))
         self.xvfb = None
         self.proc = None
         self.display = self._start_xvfb()
@@ -69,6 +73,10 @@ class XSession:
                         XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("QT_QPA_PLATFORM", None)
+        # The designs' texts whatever the tester's language; a suite sets LANG to see another.
+        self.env.pop("LANGUAGE", None)
+        self.env.pop("LC_ALL", None)
+        self.env["LC_MESSAGES"] = "C.UTF-8"
         self.wm = None
         if window_manager:
             self._start_wm(window_manager)
@@ -146,8 +154,8 @@ class XSession:
         """The display once the server accepts clients (-displayfd), or None if it exited."""
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp",
-             "-noreset"],
+            ["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", self.size + "x24", "-nolisten", "tcp"] +
+            (["-noreset"] if self.noreset else []),
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""
@@ -181,6 +189,9 @@ class XSession:
             return None
 
     def close(self):
+        if getattr(self, "_dpy", None) is not None:
+            self._x11.XCloseDisplay(self._dpy)
+            self._dpy = None
         for p in (self.proc, self.wm, self.xvfb):
             stop(p)
         if getattr(self, "log", None):
@@ -268,3 +279,30 @@ class XSession:
 
     def key(self, *names):
         self._run("xdotool", "key", *names)
+
+    def _xlib(self):
+        """One Xlib connection of the driver's own, for what xdotool cannot do faithfully."""
+        if getattr(self, "_dpy", None) is None:
+            self._x11 = ctypes.CDLL("libX11.so.6")
+            self._xtst = ctypes.CDLL("libXtst.so.6")
+            self._x11.XOpenDisplay.restype = ctypes.c_void_p
+            self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            self._dpy = ctypes.c_void_p(self._x11.XOpenDisplay(self.display.encode()))
+            if not self._dpy.value:
+                raise RuntimeError("no connection to " + self.display)
+        return self._dpy
+
+    def press_keycode(self, code):
+        """Presses and releases one key by its X keycode (XTEST), as a keyboard does: what it
+        types is the layout's business (xdotool's key names would remap a spare key)."""
+        dpy = self._xlib()
+        self._xtst.XTestFakeKeyEvent(dpy, ctypes.c_uint(code), True, ctypes.c_ulong(0))
+        self._xtst.XTestFakeKeyEvent(dpy, ctypes.c_uint(code), False, ctypes.c_ulong(0))
+        self._x11.XSync(dpy, False)
+
+    def set_layout(self, layouts, variants="", group=0):
+        """The desktop's keyboard layouts (setxkbmap), then the active one of them."""
+        self._run("setxkbmap", "-display", self.display, "-layout", layouts, "-variant", variants)
+        dpy = self._xlib()
+        self._x11.XkbLockGroup(dpy, ctypes.c_uint(0x100), ctypes.c_uint(group))  # the core keyboard
+        self._x11.XSync(dpy, False)

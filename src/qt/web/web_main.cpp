@@ -13,6 +13,9 @@
 //                   done <seq>         a load ended; seq is the one it started under
 //                   unanswered <seq>   the engine took that address up without a load
 //                                      (a javascript: address) and will say no more
+//
+// A page's own dialogs (alert, confirm, prompt, a file picker) never open a window:
+// they are declined at once and the page goes on.
 //                   alive              every 5 s, so a hung process can be told apart
 #include <sys/prctl.h>
 #include <signal.h>
@@ -22,6 +25,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QGuiApplication>
 #include <xcb/xcb.h>
@@ -45,19 +49,41 @@ void send(const QString& line) {
     }
 }
 
+// A dialog would be a window of its own, outside the game's, and would hold the page
+// (and every address asked for after it) until someone answers it: none is shown.
+class Page : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString& question) override {
+        // The engine asks this when a page would keep the player from leaving it: the
+        // address asked for goes ahead. Anything a page itself asks is declined.
+        return question == QCoreApplication::translate(
+                               "QWebEnginePage",
+                               "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+};
+
 class Embedded {
 public:
     Embedded() {
+        view_.setPage(new Page(&view_));
         recreated_.page = this;
         view_.installEventFilter(&recreated_);
         QObject::connect(&view_, &QWebEngineView::loadStarted, [this] {
-            started_ = seq_;
+            loading_ = true;
+            answered_ = seq_;
             send("loading " + QString::number(seq_));
         });
         QObject::connect(&view_, &QWebEngineView::loadFinished, [this](bool) {
+            loading_ = false;
             send("title " + view_.title());
             send("url " + view_.url().toString());
-            send("done " + QString::number(started_));
+            send("done " + QString::number(answered_));
         });
         QObject::connect(&view_, &QWebEngineView::titleChanged, [](const QString& t) { send("title " + t); });
         QObject::connect(&view_, &QWebEngineView::urlChanged, [](const QUrl& u) { send("url " + u.toString()); });
@@ -78,11 +104,15 @@ public:
             view_.resize(w[1].toInt(), w[2].toInt());
         } else if (w[0] == "navigate" && w.size() == 3) {
             const qint64 seq = seq_ = w[1].toLongLong();
+            // While a load is under way the engine folds the new address into it and says
+            // no new start: the end of that load is this address's end (a page whose
+            // script holds its renderer ends only when the script lets go).
+            if (loading_) answered_ = seq;
             view_.setUrl(QUrl::fromEncoded(w[2]));
-            // A load starts at once or never: the engine runs a javascript: address in the
-            // page shown and reports nothing about it.
+            // Otherwise a load starts at once or never: the engine runs a javascript:
+            // address in the page shown and reports nothing about it.
             QTimer::singleShot(kStartMs, &view_, [this, seq] {
-                if (seq == seq_ && started_ != seq) send("unanswered " + QString::number(seq));
+                if (seq == seq_ && answered_ != seq && !loading_) send("unanswered " + QString::number(seq));
             });
         } else if (w[0] == "quit") {
             QCoreApplication::quit();
@@ -108,7 +138,9 @@ private:
     } recreated_;
     QWebEngineView view_;
     xcb_window_t host_ = 0;
-    qint64 seq_ = 0, started_ = 0;
+    qint64 seq_ = 0;
+    qint64 answered_ = 0;  // the last address a load took up
+    bool loading_ = false;
 };
 
 }  // namespace

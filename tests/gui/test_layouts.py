@@ -1,0 +1,184 @@
+"""The real program under the keyboard layouts players use, keys pressed by their X
+keycodes as a keyboard sends them (XTEST), the layouts switched with setxkbmap while the
+program runs. In the sprint and the lanes game every letter key of each layout is pressed
+while the screen reader's view says which letters are on show: a key strikes exactly when
+its letter is on show. The address box under a Russian layout takes Cyrillic text.
+
+Usage: dbus-run-session -- test_layouts.py BINDIR
+"""
+import os
+import random
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession, stop  # noqa: E402
+from test_a11y import start_accessibility_bus, walk  # noqa: E402
+
+BINDIR = None
+pyatspi = None  # imported once the accessibility bus is up
+
+# X keycodes (evdev, as Xvfb and every Linux desktop number them) of the three letter rows.
+ROWS = [range(24, 36), range(38, 49), range(52, 62)]
+
+# Each layout, its variant, the active group, and its letters along the rows ('.' none).
+US = ("QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM")
+LAYOUTS = [
+    ("us", "", 0, US),
+    ("fr", "", 0, ("AZERTYUIOP", "QSDFGHJKLM", "WXCVBN")),
+    ("de", "", 0, ("QWERTZUIOP", "ASDFGHJKL", "YXCVBNM")),
+    ("us", "dvorak", 0, ("...PYFGCRL", "AOEUIDHTNS", ".QJKXBMWVZ")),
+    ("jp", "", 0, US),
+    ("ru", "", 0, US),
+    ("gr", "", 0, US),
+    ("il", "", 0, US),
+    ("th", "", 0, US),
+    ("us,ru", ",", 0, US),
+    ("us,ru", ",", 1, US),
+]
+RU_WORD = ([42, 43, 56, 40, 28, 57], "привет")  # the keys G H B D T N
+
+
+def keycodes(rows):
+    """Letter -> the X keycode that types it under a layout."""
+    return {letter: code for codes, letters in zip(ROWS, rows) for code, letter in zip(codes, letters)
+            if letter != "."}
+
+
+def points(score):
+    """The score a game shows, or None once its window is gone."""
+    try:
+        return int(score.name)
+    except Exception:
+        return None
+
+
+def name(layout):
+    return "%s(%s)#%d" % layout[:3]
+
+
+class Layouts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        global pyatspi
+        cls.bus = start_accessibility_bus()
+        import pyatspi as module
+        pyatspi = module
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bus.terminate()
+        cls.bus.wait()
+
+    def setUp(self):
+        self.x = XSession(BINDIR)
+        self.x.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        self.x.set_layout("us")
+
+    def tearDown(self):
+        self.x.close()
+
+    def window(self, name, timeout=10):
+        def find():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "vorlane2":
+                    for i in range(app.childCount):
+                        w = app.getChildAtIndex(i)
+                        if w is not None and w.name == name:
+                            return w
+            return None
+        w = self.x.wait_for(find, timeout, step=0.1)
+        self.assertIsNotNone(w, "no accessible window " + name)
+        return w
+
+    def press(self, window, caption):
+        button = next(b for b in walk(window) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON and b.name == caption)
+        button.queryAction().doAction(0)
+
+    def open_game(self, entry, screen):
+        menu = self.window("main", timeout=20)
+        self.press(menu, "< START GAME >")
+        self.press(self.window("gemenu"), entry)
+        game = self.window(screen)
+        nodes = list(walk(game))
+        after = nodes[[n.name for n in nodes].index("SCORE"):]
+        score = next(n for n in after if n.name.isdigit())  # the first number after its title
+        letters = [n for n in nodes if len(n.name) == 1 and "A" <= n.name <= "Z"]
+        self.assertTrue(letters, "no letter on show in " + screen)
+        return score, letters
+
+    def strike_every_key(self, layout, score, letters):
+        """Sets the layout, then presses each of its letter keys in a random order and the key
+        of a letter on show a few times more. Returns (strikes expected, strikes seen); a game
+        that ends meanwhile (the lanes lost) ends the count."""
+        layouts, variants, group, rows = layout
+        self.x.set_layout(layouts, variants, group)
+        codes = keycodes(rows)
+        start = points(score)
+        expected = 0
+        order = list(codes) + [None] * 3  # None: the key of a letter on show
+        random.shuffle(order)
+        for letter in order:
+            shown = [t.name for t in letters]
+            before = points(score)
+            if before is None:
+                break
+            letter = letter or random.choice(shown)
+            self.x.press_keycode(codes[letter])
+            if letter in shown:
+                expected += 1
+                if self.x.wait_for(lambda: points(score) != before, 3):
+                    # The next letter is on show at the next refresh (a repeat looks the same).
+                    self.x.wait_for(lambda: [t.name for t in letters] != shown, 0.2, step=0.01)
+        time.sleep(0.3)  # a strike that should not have been would show by now
+        per_strike = 50 if len(letters) == 1 else 100
+        return expected, ((points(score) or before or start) - start) // per_strike
+
+    def play_every_layout(self, entry, screen):
+        table = {}
+        for chunk in (LAYOUTS[:4], LAYOUTS[4:8], LAYOUTS[8:]):  # well inside the sprint's minute
+            self.x.start()
+            game = None
+            for layout in chunk:
+                if game is None or points(game[0]) is None:
+                    self.x.set_layout("us")
+                    game = self.open_game(entry, screen)
+                table[name(layout)] = self.strike_every_key(layout, *game)
+            if points(game[0]) is not None:  # Escape leaves the game under any layout
+                self.x.key("Escape")
+                self.window("main")
+            stop(self.x.proc)
+        print("\n%s: strikes expected/seen per layout: %s" % (screen, table), file=sys.stderr)
+        for layout, (expected, seen) in table.items():
+            self.assertGreaterEqual(expected, 3, layout)
+            self.assertEqual(seen, expected, "%s: %s" % (layout, table))
+
+    def test_sprint_strikes_under_every_layout(self):
+        self.play_every_layout("< ZEVORUVI TYPE >", "zevoruvi")
+
+    def test_lanes_strike_under_every_layout(self):
+        self.play_every_layout("< vorlane 1 system >", "vlns")
+
+    def test_the_address_box_takes_the_layouts_text(self):
+        # Russian keys type Cyrillic into the information screen's address box.
+        self.x.start()
+        self.press(self.window("main", timeout=20), "< INFOMATION >")
+        self.press(self.window("info"), "OK!")
+        box = self.x.wait_for(lambda: next((t for t in walk(self.window("info")) if t.getRole() == pyatspi.ROLE_TEXT
+                                            and t.getState().contains(pyatspi.STATE_EDITABLE)), None), 10, step=0.1)
+        self.assertIsNotNone(box, "no address box")
+        self.x.set_layout("us,ru", ",", 1)
+        box.queryComponent().grabFocus()
+        self.assertTrue(self.x.wait_for(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), 3))
+        keys, word = RU_WORD
+        for code in keys:
+            self.x.press_keycode(code)
+        text = box.queryText()
+        typed = self.x.wait_for(lambda: word in text.getText(0, -1), 3)
+        self.assertTrue(typed, "the box holds %r" % text.getText(0, -1))
+
+
+if __name__ == "__main__":
+    BINDIR = sys.argv.pop(1)
+    unittest.main()
