@@ -26,6 +26,8 @@ from slow_jpeg import slow_jpeg  # noqa: E402
 RUNS = 3
 STORES = 6
 FSYNC_DELAY = "200ms"
+OPEN_DELAY = "1s"
+SCREENS = 3
 BEGIN, END = "<!-- files: bench/files.py -->", "<!-- /files -->"
 
 
@@ -42,11 +44,10 @@ def folder(build, pictures):
     return d
 
 
-def traced(display, cmd, timeout):
-    """Runs cmd under strace with fsync held; its output up to "end" (strace 6.1 has been
+def traced(display, cmd, timeout, inject):
+    """Runs cmd under strace with the injection; its output up to "end" (strace 6.1 has been
     seen to hang after its tracee exits, so it is killed there)."""
-    p = subprocess.Popen(["strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
-                          "-e", "inject=fsync:delay_enter=" + FSYNC_DELAY] + cmd,
+    p = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null"] + inject + cmd,
                          env=display.env, cwd=display.tmp, stdout=subprocess.PIPE, text=True)
     timer = threading.Timer(timeout, p.kill)
     timer.start()
@@ -62,12 +63,21 @@ def traced(display, cmd, timeout):
     return "".join(out)
 
 
-def harness(d, *args, strace=False, timeout=180):
+FSYNC_HELD = ["--seccomp-bpf", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=" + FSYNC_DELAY]
+
+
+def opens_held(d):
+    """Every open of a score file in d held for OPEN_DELAY."""
+    return ["--seccomp-bpf", "-e", "trace=openat", "-e", "inject=openat:delay_enter=" + OPEN_DELAY,
+            "-P", os.path.join(d, "vlnscore.vrln"), "-P", os.path.join(d, "hitscore.vrln")]
+
+
+def harness(d, *args, strace=None, timeout=180):
     display = Display()
     try:
         cmd = [os.path.join(d, "vl_qt_files")] + list(args)
         if strace:
-            r = subprocess.CompletedProcess(cmd, 0, traced(display, cmd, timeout), "")
+            r = subprocess.CompletedProcess(cmd, 0, traced(display, cmd, timeout, strace), "")
         else:
             r = display.run(*cmd, timeout=timeout)
     finally:
@@ -121,9 +131,17 @@ def measure(build):
             r = harness(d, "start-old", timeout=600)
             m["start-old " + name] = {"stall": r["stall"][0], "call": r["call"][0]}
             log("start before", name, m["start-old " + name])
-        for disk, strace in (("local", False), ("slow", True)):
+        for disk, strace in (("local", None), ("slow", FSYNC_HELD)):
             for mode in ("store", "store-old", "idle"):
                 r = harness(good, mode, str(STORES), strace=strace)
+                m["%s %s" % (mode, disk)] = {"stall": max(r["stall"][1:]), "call": max(r["call"])}
+                log(mode, disk, m["%s %s" % (mode, disk)])
+        for name in ("vlnscore.vrln", "hitscore.vrln"):
+            with open(os.path.join(good, name), "wb") as f:
+                f.write(b"6000\r\n")
+        for disk, strace in (("local", None), ("hung", opens_held(good))):
+            for mode in ("screen", "screen-old"):
+                r = harness(good, mode, str(SCREENS), strace=strace)
                 m["%s %s" % (mode, disk)] = {"stall": max(r["stall"][1:]), "call": max(r["call"])}
                 log(mode, disk, m["%s %s" % (mode, disk)])
     finally:
@@ -134,7 +152,7 @@ def measure(build):
 
 def section(m):
     def row(what, key):
-        old, new = m[key.replace(" ", "-old ", 1) if key.startswith("start") else key.replace("store", "store-old")], m[key]
+        old, new = m[key.replace(" ", "-old ", 1)], m[key]
         return "| %s | %.1f ms | %.1f ms | %.3f ms | %.1f ms | %s |" % (
             what, old["call"], old["stall"], new["call"], new["stall"], "yes" if new["call"] <= 20 else "NO")
     return "\n".join([
@@ -144,13 +162,15 @@ def section(m):
         "`bench/files.py` on the real host (`vl_qt_files`). *Call*: the GUI thread's time inside the",
         "file work itself: the picture the title menu loads at its moment, or one score store.",
         "*Stall*: the longest gap of a 1 ms probe timer on the GUI thread, minus its millisecond,",
-        "over 4 s of start-up (before: until the decode ended) or the 500 ms after a store; it also
-counts window creation and",
+        "over 4 s of start-up (before: until the decode ended) or the 500 ms after a store or an",
+        "opening of the score screen; it also counts window creation and",
         "the machine's other load. Goal: no stall over 20 ms from the files. The slow picture is a",
         "valid progressive JPEG of 5700 x 5700 with 20000 scans (1.1 MB) as both pictures; the",
         "slow disk holds every fsync for %s (strace). Before: the old way, everything on the" % FSYNC_DELAY,
         "GUI thread (the picture decoded whole when the menu loads it; the score written and",
-        "synced in the handler). Worst of %d start-ups and of %d stores." % (RUNS, STORES),
+        "synced in the handler; the score files read when the score screen opens). Worst of %d" % RUNS,
+        "start-ups, of %d stores and of %d openings of the score screen; the hung data folder holds" % (STORES, SCREENS),
+        "every open of a score file for %s (strace)." % OPEN_DELAY,
         "",
         "| Case | Call before | Stall before | Call now | Stall now | Files within 20 ms |",
         "|---|---|---|---|---|---|",
@@ -158,6 +178,8 @@ counts window creation and",
         row("start-up, slow picture", "start slow"),
         row("a store, local disk", "store local"),
         row("a store, slow disk", "store slow"),
+        row("the score screen opened, local disk", "screen local"),
+        row("the score screen opened, its files' opens held %s" % OPEN_DELAY, "screen hung"),
         "| the same loop with no store (the machine alone), local / slow disk | - | - | - | %.1f / %.1f ms | |" % (
             m["idle local"]["stall"], m["idle slow"]["stall"]),
         "",

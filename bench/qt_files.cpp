@@ -11,6 +11,10 @@
 //                            "call <ms>" (the store call itself) for each
 //   vl_qt_files store-old N  the same, written on the GUI thread
 //   vl_qt_files idle N       the same with no store: the machine's own stalls
+//   vl_qt_files screen N     the score screen opened N times, 500 ms apart (closed between):
+//                            "stall <ms>" and "call <ms>" (the opening itself) for each
+//   vl_qt_files screen-old N the same, with both score files read on the GUI thread first,
+//                            as the screen did before
 // A copy of the harness in a folder with slow pictures times a slow picture; run under
 // strace with fsync delayed to time a slow disk. Needs a display.
 #include <QApplication>
@@ -112,7 +116,14 @@ int main(int argc, char** argv) {
             return;
         }
         const qint64 t0 = probe.clock.nsecsElapsed();
-        if (mode == "store-old")
+        if (mode == "screen" || mode == "screen-old") {
+            if (vl::Screen* open = desk.top()) host.dispatch([&] { desk.close(*open); });
+            if (mode == "screen-old") {
+                vl::scores::read(host, vl::scores::lanesFile);
+                vl::scores::read(host, vl::scores::sprintFile);
+            }
+            host.dispatch([&] { desk.open("yscore"); });
+        } else if (mode == "store-old")
             vl::scores::writeRecord(host.programDir() + "/vlnscore.vrln", vl::scores::record(left));
         else if (mode == "store")
             vl::scores::store(host, vl::scores::lanesFile, left);

@@ -58,6 +58,21 @@ bool HeadlessHost::loadPicture(const std::string& path) {
     return picture;
 }
 
+void HeadlessHost::readFile(std::function<void()> read, std::function<void()> answered) {
+    log.push_back("read");
+    read();
+    if (holdReads)
+        heldAnswers_.push_back(std::move(answered));
+    else
+        answered();
+}
+
+void HeadlessHost::answerReads() {
+    auto answers = std::move(heldAnswers_);
+    heldAnswers_.clear();
+    for (auto& a : answers) a();
+}
+
 std::unique_ptr<WebView> HeadlessHost::createWebView(Screen&, const Control&) {
     log.push_back("webview");
     return std::make_unique<RecordingWebView>(*this);

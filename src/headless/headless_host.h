@@ -28,6 +28,7 @@ public:
     std::vector<std::string> log;
     std::vector<std::string> navigated;
     bool quitCalled = false;
+    bool holdReads = false;  // file reads run at once, their answers wait for answerReads()
     int randomizeCount = 0;
     // What the screens announced, in order.
     struct Announcement {
@@ -47,6 +48,9 @@ public:
         return write(path, bytes);  // at once, so tests see the file when the handler returns
     }
     std::optional<std::string> pendingScore(const std::string&) override { return std::nullopt; }
+    void readFile(std::function<void()> read, std::function<void()> answered) override;
+    // Gives the held answers, in the order the reads were asked.
+    void answerReads();
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
     void screenOpened(Screen& screen) override;
     void screenClosed(Screen& screen) override;
@@ -59,6 +63,7 @@ public:
 
 private:
     std::string dir_;
+    std::vector<std::function<void()>> heldAnswers_;
 };
 
 }  // namespace vl

@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
+#include <thread>
+#include <xcb/xcb.h>
 #include <cstdlib>
 #include <ctime>
 #include <QDateTime>
@@ -16,6 +18,7 @@
 
 #include "qt/accessible.h"
 #include "qt/screen_window.h"
+#include "qt/session_end.h"
 #include "scores/score_folder.h"
 #include "qt/web_client.h"
 #include "qt/x11.h"
@@ -37,6 +40,7 @@ constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
 }  // namespace
 
 QtHost::QtHost() {
+    answers_->host = this;
     initPictures();
     qt::installAccessibility(*this);
     clock_.start();
@@ -71,6 +75,10 @@ QtHost::QtHost() {
 }
 
 QtHost::~QtHost() {
+    {
+        std::lock_guard lock(answers_->m);
+        answers_->host = nullptr;
+    }
     for (auto& [screen, w] : windows_) delete w.data();
     delete files_;
     delete wake_;
@@ -93,6 +101,8 @@ void QtHost::wakeAt(qint64 elapsedNs) {
 Millis QtHost::now() const { return (clock_.nsecsElapsed() + 500'000) / 1'000'000; }
 
 void QtHost::start(std::string_view first) {
+    // A session that ends (a logout, a kill) leaves like the player's own END.
+    qt::endOnSignals(this, [this] { dispatch([this] { desk_->end(); }); });
     desk_->start(first);
     refresh();
     for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
@@ -179,6 +189,17 @@ bool QtHost::storeScore(const std::string& path, const std::string& bytes, FileW
 }
 
 std::optional<std::string> QtHost::pendingScore(const std::string& path) { return scores_.pending(path); }
+
+void QtHost::readFile(std::function<void()> read, std::function<void()> answered) {
+    // A thread for each read: one that never returns holds only itself.
+    std::thread([read = std::move(read), answered = std::move(answered), answers = answers_]() mutable {
+        read();
+        std::lock_guard lock(answers->m);
+        if (QtHost* host = answers->host)
+            QMetaObject::invokeMethod(
+                host, [host, answered = std::move(answered)] { host->dispatch(answered); }, Qt::QueuedConnection);
+    }).detach();
+}
 
 std::unique_ptr<WebView> QtHost::createWebView(Screen& screen, const Control& control) {
     qt::ScreenWindow& window = windowFor(screen);
@@ -295,6 +316,9 @@ void QtHost::quit() {
     wakeAt(-1);
     for (auto& [screen, w] : windows_)
         if (w) w->hide();
+    // The windows go now, even when the end then waits for stores still on their way.
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        xcb_flush(x11->connection());
     QCoreApplication::exit(0);
 }
 

@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <memory>
 #include <string_view>
@@ -86,6 +88,7 @@ public:
     bool loadPicture(const std::string& path) override;
     bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override;
     std::optional<std::string> pendingScore(const std::string& path) override;
+    void readFile(std::function<void()> read, std::function<void()> answered) override;
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
     void screenOpened(Screen& screen) override;
     void screenClosed(Screen& screen) override;
@@ -116,6 +119,11 @@ private:
     std::unordered_map<const Screen*, QPointer<qt::ScreenWindow>> windows_;
     std::unordered_map<std::string, QImage> pictures_;  // built-in ones; null images remember failures
     qt::PictureLoader* files_ = nullptr;                 // picture files, decoded off this thread
+    struct Answers {  // where a reader thread hands its answer over, while this host lives
+        std::mutex m;
+        QtHost* host = nullptr;
+    };
+    std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
     qt::StoreWriter scores_;
     // Said during the running dispatch, spoken once it has settled (a screen that says
     // something may close in the same handler, one that opens has no window yet).

@@ -1,8 +1,13 @@
 #include "qt/store_writer.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <vector>
+
+#include "scores/score_file.h"
 
 namespace vl::qt {
 
@@ -41,12 +46,33 @@ void run(const std::shared_ptr<StoreWriter::State>& s) {
 
 }  // namespace
 
+namespace {
+// The writer the program's end through exit() waits for.
+std::mutex exitLock;
+StoreWriter* atExit = nullptr;
+
+void finishAtExit() {
+    std::lock_guard lock(exitLock);
+    if (atExit) atExit->finishAll(StoreWriter::exitWait);
+    atExit = nullptr;
+}
+}  // namespace
+
 StoreWriter::StoreWriter() : state_(std::make_shared<State>()) {
     thread_ = std::thread([s = state_] { run(s); });
+    std::lock_guard lock(exitLock);
+    if (atExit) return;
+    atExit = this;
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(finishAtExit); });
 }
 
 StoreWriter::~StoreWriter() {
-    const bool done = finish(exitWait);
+    {
+        std::lock_guard lock(exitLock);
+        if (atExit == this) atExit = nullptr;
+    }
+    const bool done = finishAll(exitWait);
     {
         std::lock_guard lock(state_->m);
         state_->stop = true;
@@ -78,6 +104,26 @@ std::optional<std::string> StoreWriter::pending(const std::string& path) const {
 bool StoreWriter::finish(std::chrono::milliseconds limit) {
     std::unique_lock lock(state_->m);
     return state_->idle.wait_for(lock, limit, [&] { return state_->jobs.empty(); });
+}
+
+bool StoreWriter::finishAll(std::chrono::milliseconds limit) {
+    if (finish(limit)) return true;
+    std::vector<std::pair<std::string, std::string>> left;  // the last store of each file
+    {
+        std::lock_guard lock(state_->m);
+        for (auto it = state_->jobs.rbegin(); it != state_->jobs.rend(); ++it) {
+            bool seen = false;
+            for (const auto& l : left) seen = seen || l.first == it->path;
+            if (!seen) left.emplace_back(it->path, it->bytes);
+        }
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        std::fprintf(stderr, "vorlane2: the score %lld was not stored in %s: the disk did not answer for %lld s\n",
+                     static_cast<long long>(scores::parse(it->second)), scores::printable(it->first).c_str(),
+                     static_cast<long long>(seconds));
+    std::fflush(stderr);
+    return false;
 }
 
 }  // namespace vl::qt

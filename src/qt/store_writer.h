@@ -15,12 +15,15 @@ namespace vl::qt {
 class StoreWriter {
 public:
     StoreWriter();
-    // Waits for pending stores up to exitWait, then leaves the rest to the writer.
+    // Waits for pending stores up to exitWait (see finishAll), then leaves the rest to the
+    // writer. The first writer made also does this when the program ends through exit(),
+    // as Qt's X11 connection does when the X server goes away.
     ~StoreWriter();
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;
 
-    static constexpr std::chrono::milliseconds exitWait{2000};
+    // Long enough for a disk that stalls now and then, short enough for a session's end.
+    static constexpr std::chrono::seconds exitWait{30};
 
     // Queues the store and returns at once.
     void store(const std::string& path, const std::string& bytes, Host::FileWriter write);
@@ -28,6 +31,9 @@ public:
     std::optional<std::string> pending(const std::string& path) const;
     // Waits until every queued store is done, or the limit passes; true when all are done.
     bool finish(std::chrono::milliseconds limit);
+    // The same, and then one line on standard error for each file whose last store is not
+    // on the disk, with the score it was to hold.
+    bool finishAll(std::chrono::milliseconds limit);
 
     struct State;  // the queue, shared with the writer thread
 

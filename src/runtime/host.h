@@ -2,6 +2,7 @@
 // headless host can fake it and a test can see what was asked.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,12 @@ public:
     virtual bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) = 0;
     // The bytes of the last store to path that is not on the disk yet, if any.
     virtual std::optional<std::string> pendingScore(const std::string& path) = 0;
+
+    // A file read the game needs after it started: `read` runs where a stalled disk cannot
+    // hold the game, and `answered` follows on the game's thread as an event of its own, so
+    // a read that never ends only means no answer. The headless host runs both at once
+    // (or holds the answers for a test); the Qt host reads on a thread of its own.
+    virtual void readFile(std::function<void()> read, std::function<void()> answered) = 0;
 
     // Created on first use by a web browser control, dropped when its screen closes.
     virtual std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) = 0;

@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -38,11 +41,40 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// A fresh file beside the score, so a second copy of the game storing at the same
-// moment never writes into ours.
+// This boot and this PID namespace: where a process id means the same process as here.
+// A copy elsewhere (another boot, a container, a sandbox) cannot see whether our writer
+// lives, so it judges our temporary files by their age alone.
+const std::string& whereTag() {
+    static const std::string tag = [] {
+        std::string boot = "0";
+        if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+            char id[9] = {};
+            if (std::fscanf(f, "%8[0-9a-f]", id) == 1) boot = id;
+            std::fclose(f);
+        }
+        struct stat ns {};
+        const auto inode = ::stat("/proc/self/ns/pid", &ns) == 0 ? static_cast<unsigned long long>(ns.st_ino) : 0ULL;
+        return boot + "-" + std::to_string(inode);
+    }();
+    return tag;
+}
+
+std::string randomHex() {
+    std::uint64_t r = 0;
+    if (::getrandom(&r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r))
+        r = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+    return hex;
+}
+
+std::string tempPrefix(std::string_view file) { return "." + std::string(file) + "."; }
+
+// A fresh file beside the score, with a random part no other copy can take: "."FILE".
+// BOOT-NAMESPACE-PID-RANDOM.tmp".
 int createTemp(const std::string& folder, std::string_view file, std::string& path) {
     for (int n = 0; n < 100; ++n) {
-        path = folder + "/." + std::string(file) + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+        path = folder + "/" + tempPrefix(file) + whereTag() + "-" + std::to_string(::getpid()) + "-" + randomHex() + ".tmp";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -75,21 +107,38 @@ std::int64_t parseStart(std::string_view bytes, bool whole) {
     return n < kMin || n > kMax ? 0 : n;
 }
 
+// A temporary file some store may still own: one of a live process of this boot and
+// namespace, or one younger than staleAge whose writer cannot be seen from here.
+bool mayBeOwned(const std::string& name, std::string_view prefix, std::filesystem::file_time_type written,
+                std::filesystem::file_time_type now) {
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const std::string& here = whereTag();
+    if (rest.size() > here.size() + 1 && rest.substr(0, here.size()) == here && rest[here.size()] == '-') {
+        const long pid = std::strtol(rest.data() + here.size() + 1, nullptr, 10);
+        if (pid > 0 && (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) return true;
+        if (pid > 0) return false;  // its writer is gone
+    }
+    return now - written < staleAge;
+}
+
+}  // namespace
+
 // A copy of the game killed between writing and renaming leaves its temporary file
-// behind; the next store clears those whose writer is gone.
-void sweepStale(const std::string& folder, std::string_view file) {
-    std::string prefix(1, '.');
-    prefix.append(file).push_back('.');
+// behind; a store clears those no store can still own.
+void sweepTemporaries(const std::string& folder, std::string_view file) {
+    const std::string prefix = tempPrefix(file);
     std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 4 || name.substr(name.size() - 4) != ".tmp")
-            continue;
-        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            std::filesystem::remove(entry.path(), ec);
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp") || name.size() < prefix.size() + 5) continue;
+        std::error_code timeError;
+        const auto written = entry.last_write_time(timeError);
+        if (!timeError && !mayBeOwned(name, prefix, written, now)) std::filesystem::remove(entry.path(), ec);
     }
 }
+
+namespace {
 
 std::string folderOf(Host& host) { return folderFor(host.programDir(), host.userDataDir()); }
 
@@ -148,13 +197,38 @@ std::string record(std::int64_t score) {
 
 std::int64_t parse(std::string_view bytes) { return parseStart(bytes, true); }
 
+std::string printable(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // A whole UTF-8 character past the C1 controls stays as it is, so a player's own
+        // script reads; control bytes and broken sequences show as escapes.
+        const std::size_t len = c < 0xC2 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 1;
+        bool whole = len > 1 && i + len <= text.size();
+        for (std::size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (whole && !(c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+            out.append(text.substr(i, len));
+            i += len - 1;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        }
+    }
+    return out;
+}
+
 namespace {
 // One line on standard error for a score that could not be stored; the old one stays.
-bool failed(const std::string& path, int err, const char* why = nullptr) {
-    std::fprintf(stderr, "vorlane2: the score was not stored in %s: %s\n", path.c_str(),
-                 why ? why : std::strerror(err ? err : EIO));
+bool failed(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "vorlane2: the score was not stored in %s: %s\n", printable(path).c_str(), reason.c_str());
     return false;
 }
+bool failed(const std::string& path, int err) { return failed(path, std::strerror(err ? err : EIO)); }
 }  // namespace
 
 bool writeRecord(const std::string& path, const std::string& bytes) {
@@ -166,6 +240,7 @@ bool writeRecord(const std::string& path, const std::string& bytes) {
         if (folder.empty() || file.empty()) return failed(path, EINVAL);
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);  // the data folder on first use
+        if (ec) return failed(path, "its folder " + printable(folder) + " cannot be made: " + std::strerror(ec.value()));
         std::string temp;
         const int fd = createTemp(folder, file, temp);
         if (fd < 0) return failed(path, errno);
@@ -181,10 +256,10 @@ bool writeRecord(const std::string& path, const std::string& bytes) {
             return failed(path, err);
         }
         syncFolder(folder);  // the rename itself survives a power cut
-        sweepStale(folder, file);
+        sweepTemporaries(folder, file);
         return true;
     } catch (...) {
-        return failed(path, 0, "an unexpected error");
+        return failed(path, "an unexpected error");
     }
 }
 
@@ -192,27 +267,55 @@ bool store(Host& host, std::string_view file, std::int64_t score) {
     try {
         const std::string folder = folderOf(host);
         if (folder.empty())
-            return failed(std::string(file), 0, "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
+            return failed(std::string(file), "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
         return host.storeScore(folder + "/" + std::string(file), record(score), writeRecord);
     } catch (...) {
         return false;
     }
 }
 
+namespace {
+// The score in the file as the folder rule finds it; may wait for the disk.
+std::int64_t readStored(const std::string& programDir, const std::string& dataDir, const std::string& file) {
+    const std::string path = readPath(programDir, dataDir, file);
+    if (path.empty()) return 0;
+    // The first number sits at the start; no need to read a huge file to its end.
+    bool whole = false;
+    const auto bytes = readRegular(path, 64 * 1024, whole);
+    return bytes ? parseStart(*bytes, whole) : 0;
+}
+
+// A store still on its way to the disk is the last score.
+std::optional<std::int64_t> pendingOf(Host& host, std::string_view file) {
+    const std::string folder = folderOf(host);
+    if (folder.empty()) return std::nullopt;
+    const auto bytes = host.pendingScore(folder + "/" + std::string(file));
+    return bytes ? std::optional(parse(*bytes)) : std::nullopt;
+}
+}  // namespace
+
 std::int64_t read(Host& host, std::string_view file) {
     try {
-        const std::string folder = folderOf(host);
-        // A store still on its way to the disk is the last score.
-        if (!folder.empty())
-            if (const auto pending = host.pendingScore(folder + "/" + std::string(file))) return parse(*pending);
-        const std::string path = readPath(host.programDir(), host.userDataDir(), std::string(file));
-        if (path.empty()) return 0;
-        // The first number sits at the start; no need to read a huge file to its end.
-        bool whole = false;
-        const auto bytes = readRegular(path, 64 * 1024, whole);
-        return bytes ? parseStart(*bytes, whole) : 0;
+        if (const auto pending = pendingOf(host, file)) return *pending;
+        return readStored(host.programDir(), host.userDataDir(), std::string(file));
     } catch (...) {
         return 0;
+    }
+}
+
+void readLater(Host& host, std::string_view file, std::function<void(std::int64_t)> answer) {
+    try {
+        if (const auto pending = pendingOf(host, file)) return answer(*pending);
+        auto score = std::make_shared<std::int64_t>(0);
+        host.readFile(
+            [score, program = host.programDir(), data = host.userDataDir(), name = std::string(file)] {
+                try {
+                    *score = readStored(program, data, name);
+                } catch (...) {
+                }
+            },
+            [score, answer = std::move(answer)] { answer(*score); });
+    } catch (...) {
     }
 }
 

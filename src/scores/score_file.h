@@ -1,7 +1,9 @@
 // The two one-line score files: the last score of the lanes game and of the sprint.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,9 @@ bool store(Host& host, std::string_view file, std::int64_t score);
 // The first number of the file, or of a store still on its way to it; 0 when it is
 // missing, not a regular file, unreadable or holds no score.
 std::int64_t read(Host& host, std::string_view file);
+// The same without waiting for the disk: `answer` gets the score later on the game's thread,
+// through the host's file read (at once for a store still on its way).
+void readLater(Host& host, std::string_view file, std::function<void(std::int64_t)> answer);
 
 // The pieces behind those two, for the hosts and the tests.
 
@@ -33,6 +38,16 @@ void surviveFileSizeLimit();
 // Replaces the file with bytes through a temporary file and a rename, so the file always
 // holds one whole record, old or new. False, with no temporary file left, when it could not.
 bool writeRecord(const std::string& path, const std::string& bytes);
+
+// Clears the file's temporary files left by stores that ended before their rename: those of
+// a process of this boot and PID namespace that is gone, and any older than staleAge (whose
+// writer this process cannot see, e.g. a copy in a container).
+inline constexpr std::chrono::minutes staleAge{10};
+void sweepTemporaries(const std::string& folder, std::string_view file);
+
+// Text as it can go on a terminal: control characters, backslashes and bytes that are no
+// UTF-8 as escapes (\x1b, \\).
+std::string printable(std::string_view text);
 
 // The record's bytes: decimal, CR LF, nothing else.
 std::string record(std::int64_t score);

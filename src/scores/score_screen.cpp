@@ -1,5 +1,8 @@
 // Score screen `yscore`: the last stored score of the lanes game and of the sprint,
-// read once when the screen opens.
+// read once when the screen opens. The screen never waits for the disk: it shows the last
+// value it knows (the designs' "0" the first time) until the read answers.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "runtime/desktop.h"
@@ -43,11 +46,20 @@ public:
     explicit ScoreScreen(Desktop& d) : Screen(d, scoreScreenDesign()) {
         onLoad([this] {
             setPicture(desktop().sharedPicture);
-            showNumber((*this)["vlnscr"], scores::read(desktop().host(), scores::lanesFile));
-            showNumber((*this)["hitscr"], scores::read(desktop().host(), scores::sprintFile));
-            // Both "your score " labels say the same; the first stands for either.
-            announce(spoken({"Label1", "Label2", "vlnscr"}) + ", " + spoken({"Label3", "Label2", "hitscr"}),
-                     Politeness::Polite);
+            ++opening_;
+            answered_ = 0;
+            for (Shown& s : shown_) {
+                if (s.known) showNumber((*this)[s.label], *s.known);
+                scores::readLater(desktop().host(), s.file, [this, &s, opening = opening_](std::int64_t score) {
+                    s.known = score;
+                    if (!isOpen() || opening != opening_) return;
+                    showNumber((*this)[s.label], score);
+                    // Both "your score " labels say the same; the first stands for either.
+                    if (++answered_ == 2)
+                        announce(spoken({"Label1", "Label2", "vlnscr"}) + ", " + spoken({"Label3", "Label2", "hitscr"}),
+                                 Politeness::Polite);
+                });
+            }
         });
 
         onClick("close", [this] {
@@ -57,6 +69,16 @@ public:
 
         dragWindowBy("Label5");
     }
+
+private:
+    struct Shown {
+        const char* label;
+        std::string_view file;
+        std::optional<std::int64_t> known;
+    };
+    Shown shown_[2] = {{"vlnscr", scores::lanesFile, {}}, {"hitscr", scores::sprintFile, {}}};
+    int opening_ = 0;  // an answer to an earlier opening only updates what is known
+    int answered_ = 0;  // this opening's answers: the scores are spoken once both are shown
 };
 
 }  // namespace

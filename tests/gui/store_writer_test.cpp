@@ -65,18 +65,27 @@ TEST(StoreWriter, StoresLeaveAtOnceInOrderAndTheLastOneIsPendingUntilWritten) {
     EXPECT_EQ(writer.pending("/a"), std::nullopt);
 }
 
-TEST(StoreWriter, TheEndOfTheProgramWaitsForAStalledDiskOnlyABoundedTime) {
-    // The writer's thread is left to the stalled write; the old record stays on the disk.
+TEST(StoreWriter, AStoreLeftAtTheBoundIsNamedWithItsScoreOnStandardError) {
+    // The end of the program waits up to its bound; each file whose last store is still not on
+    // the disk then gets one line, its path shown with control characters escaped.
     written.clear();
     stallDisk(true);
+    vl::qt::StoreWriter writer;
+    writer.store("/data/a", "1\r\n", slowWrite);
+    writer.store("/data/b\n\x1b[2J", "-20\r\n", slowWrite);
+    writer.store("/data/a", "6000\r\n", slowWrite);
+    testing::internal::CaptureStderr();
     const auto t0 = std::chrono::steady_clock::now();
-    {
-        vl::qt::StoreWriter writer;
-        writer.store("/a", "1", slowWrite);
-    }
-    const auto waited = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(waited, vl::qt::StoreWriter::exitWait);
-    EXPECT_LT(waited, vl::qt::StoreWriter::exitWait + std::chrono::milliseconds(500));
+    EXPECT_FALSE(writer.finishAll(std::chrono::milliseconds(300)));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorlane2: the score -20 was not stored in /data/b\\x0a\\x1b[2J: the disk did not answer for 0 s\n"
+              "vorlane2: the score 6000 was not stored in /data/a: the disk did not answer for 0 s\n");
     EXPECT_TRUE(writtenSoFar().empty());
-    stallDisk(false);  // lets the left thread finish
+
+    stallDisk(false);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(writer.finishAll(std::chrono::seconds(5)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(writtenSoFar().back(), "/data/a=6000\r\n");
 }

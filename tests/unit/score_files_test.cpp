@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -226,4 +228,71 @@ TEST(ScoreFiles, ACrashBetweenWriteAndRenameLeavesTheOldScoreIntact) {
     // The next store is not disturbed by the leftover.
     ASSERT_TRUE(scores::store(host, scores::sprintFile, 450));
     EXPECT_EQ(dir.read("hitscore.vrln"), "450\r\n");
+}
+
+namespace {
+std::string tempSeen;
+bool noteTemp(const std::string& temp) {
+    tempSeen = fs::path(temp).filename().string();
+    return true;
+}
+}  // namespace
+
+TEST(ScoreFiles, TemporaryFilesHaveNamesOfTheirOwnAndGoOnlyWhenNoStoreCanOwnThem) {
+    // Two stores of one process take two names. A store clears a leftover of a process of this
+    // boot and namespace that is gone at once; one whose writer it cannot see (another
+    // namespace, an older name) only once it is older than any store could run.
+    TempDir dir;
+    HeadlessHost host(dir.path());
+    scores::detail::beforeRename = noteTemp;
+    ASSERT_TRUE(scores::store(host, scores::sprintFile, 1));
+    const std::string first = tempSeen;
+    ASSERT_TRUE(scores::store(host, scores::sprintFile, 2));
+    scores::detail::beforeRename = nullptr;
+    ASSERT_NE(first, tempSeen);
+    // ".hitscore.vrln.BOOT-NAMESPACE-PID-RANDOM.tmp": this process's part up to its pid.
+    const std::string pid = "-" + std::to_string(::getpid()) + "-";
+    ASSERT_NE(first.find(pid), std::string::npos) << first;
+    const std::string here = first.substr(0, first.find(pid));
+
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const auto old = fs::file_time_type::clock::now() - scores::staleAge - std::chrono::minutes(1);
+    const struct {
+        std::string name;
+        bool aged;
+        bool stays;
+    } cases[] = {
+        {here + "-" + std::to_string(child) + "-00000000000000aa.tmp", false, false},     // its writer is gone
+        {here + "-" + std::to_string(::getppid()) + "-00000000000000bb.tmp", true, true},  // its writer lives
+        {".hitscore.vrln.0-1-" + std::to_string(child) + "-00000000000000cc.tmp", false, true},  // another namespace
+        {".hitscore.vrln.0-1-" + std::to_string(child) + "-00000000000000dd.tmp", true, false},
+        {".hitscore.vrln." + std::to_string(child) + ".0.tmp", false, true},  // an older name: by age alone
+        {".hitscore.vrln." + std::to_string(child) + ".1.tmp", true, false},
+        {".vlnscore.vrln.0-1-1-00000000000000ee.tmp", true, true},  // the other file's: not this store's
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, "5\r\n");
+        if (c.aged) fs::last_write_time(dir.file(c.name), old);
+    }
+    ASSERT_TRUE(scores::store(host, scores::sprintFile, 3));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.file(c.name)), c.stays) << c.name;
+    EXPECT_EQ(dir.read("hitscore.vrln"), "3\r\n");
+}
+
+TEST(ScoreFiles, PathsOnTheTerminalShowControlCharactersAsEscapes) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"/home/p/.local/share/vorlane2", "/home/p/.local/share/vorlane2"},
+        {"/a\nb", "/a\\x0ab"},
+        {"/\x1b]0;title\x07/\x1b[2J", "/\\x1b]0;title\\x07/\\x1b[2J"},
+        {"/back\\slash\t\x7f", "/back\\\\slash\\x09\\x7f"},
+        {"/データ/得点", "/データ/得点"},
+        {"/\xc2\x9b" "31m", "/\\xc2\\x9b31m"},  // a C1 control as UTF-8
+        {"/\xff\xe3\x83", "/\\xff\\xe3\\x83"},  // no UTF-8, or cut short
+    };
+    for (const auto& c : cases) EXPECT_EQ(scores::printable(c.text), c.shown) << c.shown;
 }

@@ -133,3 +133,19 @@ TEST(ScoreFolder, AFailedStoreNamesTheFileAndTheReason) {
                                                           "/hitscore.vrln: " + std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fs::exists(host.programDir() + "/hitscore.vrln/inside"));
 }
+
+TEST(ScoreFolder, AFolderThatCannotBeMadeGivesItsOwnReasonAndPathsShowEscaped) {
+    // An installed copy whose data folder lies beneath a regular file, the player's data
+    // path holding a line break and an escape sequence: the line names the folder, says why
+    // it could not be made, and stays one line that drives no terminal.
+    TempDir tmp;
+    tmp.write("file", "x");
+    const std::string data = tmp.file("file") + "/\n\x1b[31mdata/vorlane2";
+    PlacedHost host(tmp, installedIn(tmp), data);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(scores::store(host, scores::lanesFile, 6000));
+    const std::string shown = tmp.file("file") + "/\\x0a\\x1b[31mdata/vorlane2";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vorlane2: the score was not stored in " + shown +
+                                                          "/vlnscore.vrln: its folder " + shown +
+                                                          " cannot be made: " + std::strerror(ENOTDIR) + "\n");
+}

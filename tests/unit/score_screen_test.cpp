@@ -131,3 +131,37 @@ TEST(ScoreScreen, APlayerWalksFromTheMenusThroughASprintToItsScoreAndThroughTrai
     h.advance(1510);
     EXPECT_EQ(h.openNames(), Names{"gemenu"});
 }
+
+TEST(ScoreScreen, OpensBeforeItsFilesAnswerShowingTheLastKnownScoresAndStaysUsableWithoutAnAnswer) {
+    // The files answer later: until then the designs' "0", then the scores read. The next
+    // opening shows those at once and the new ones when they come; an answer that comes after
+    // its opening closed changes no screen; with no answer at all the close box still works.
+    Harness h;
+    h.host.holdReads = true;
+    h.dir.write("vlnscore.vrln", "6000\r\n");
+    h.dir.write("hitscore.vrln", "7500\r\n");
+    h.start("yscore");
+    EXPECT_EQ(h.host.logged("read").size(), 2u);
+    EXPECT_EQ(h.caption("yscore", "vlnscr"), "0");
+    EXPECT_EQ(h.caption("yscore", "hitscr"), "0");
+    h.host.answerReads();
+    EXPECT_EQ(h.caption("yscore", "vlnscr"), "6000");
+    EXPECT_EQ(h.caption("yscore", "hitscr"), "7500");
+
+    h.dir.write("vlnscore.vrln", "900\r\n");
+    h.click("yscore", "close");
+    h.click("main", "Label6");  // "< YOUR SCORE >"
+    EXPECT_EQ(h.caption("yscore", "vlnscr"), "6000");
+    EXPECT_EQ(h.caption("yscore", "hitscr"), "7500");
+    h.click("yscore", "close");
+    ASSERT_EQ(h.openNames(), Names{"main"});
+
+    h.dir.write("hitscore.vrln", "50\r\n");
+    h.click("main", "Label6");
+    EXPECT_EQ(h.caption("yscore", "vlnscr"), "6000");
+    h.host.answerReads();  // the last opening's answers, then this one's
+    EXPECT_EQ(h.caption("yscore", "vlnscr"), "900");
+    EXPECT_EQ(h.caption("yscore", "hitscr"), "50");
+    h.click("yscore", "close");
+    EXPECT_EQ(h.openNames(), Names{"main"});
+}
