@@ -40,6 +40,19 @@ def walk(node):
             yield from walk(child)
 
 
+def accessible_window(x, name, timeout):
+    """The program's accessible window of that name once it is there, else None."""
+    def find():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "vorlane2":
+                for i in range(app.childCount):
+                    w = app.getChildAtIndex(i)
+                    if w is not None and w.name == name:
+                        return w
+        return None
+    return x.wait_for(find, timeout, step=0.1)
+
+
 def start_accessibility_bus():
     """The accessibility bus on the session bus, once it answers; pyatspi may be imported then.
     Its socket goes in a folder of its own: by default every bus of one user takes the same
@@ -88,15 +101,7 @@ class ScreenReader(unittest.TestCase):
 
     def window(self, name, timeout=10):
         """The program's accessible window of that name, once it is there."""
-        def find():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "vorlane2":
-                    for i in range(app.childCount):
-                        w = app.getChildAtIndex(i)
-                        if w is not None and w.name == name:
-                            return w
-            return None
-        w = self.x.wait_for(find, timeout, step=0.1)
+        w = accessible_window(self.x, name, timeout)
         self.assertIsNotNone(w, "no accessible window " + name)
         return w
 

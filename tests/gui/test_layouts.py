@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import XSession, stop  # noqa: E402
-from test_a11y import start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
+from test_a11y import accessible_window, start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
 
 BINDIR = None
 pyatspi = None  # imported once the accessibility bus is up
@@ -78,15 +78,7 @@ class Player:
         self.addCleanup(self.x.close)
 
     def window(self, name, timeout=10):
-        def find():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "vorlane2":
-                    for i in range(app.childCount):
-                        w = app.getChildAtIndex(i)
-                        if w is not None and w.name == name:
-                            return w
-            return None
-        w = self.x.wait_for(find, timeout, step=0.1)
+        w = accessible_window(self.x, name, timeout)
         if w is None:
             apps = [(a.name, [a.getChildAtIndex(i).name for i in range(a.childCount)])
                     for a in pyatspi.Registry.getDesktop(0) if a is not None]
