@@ -110,6 +110,14 @@ class XSession:
         with open(os.path.join(folder, "xfwm4.xml"), "w") as f:
             f.write(self.XFWM4_SETTINGS)
         env = dict(self.env, XDG_CONFIG_HOME=config)
+        # The first key a test sends through XTEST moves the server's core keyboard from
+        # Xvfb's own device to the XTEST one: a MappingNotify, which openbox answers by
+        # ungrabbing and re-grabbing all its keys, so a Tab arriving meanwhile misses its
+        # Alt+Tab. A player's keyboard is the keyboard from the start: that move is made
+        # here, before there is a manager to hear it.
+        dpy = self._xlib()
+        self._x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.press_keycode(self._x11.XKeysymToKeycode(dpy, ctypes.c_ulong(0xffe1)))  # Shift_L
         self.wm_log = open(os.path.join(self.tmp, "wm.log"), "w")
         for _ in range(3):  # a manager now and then gives up at start on a busy machine
             self.wm = subprocess.Popen(self.WINDOW_MANAGERS[name], env=env, stdout=self.wm_log, stderr=subprocess.STDOUT,
