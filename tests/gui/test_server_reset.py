@@ -50,7 +50,8 @@ class OnAServerThatResets(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 p.send_signal(signal.SIGTERM)  # the program's last client leaves: the server resets
                 code = p.wait()
-                if code == -signal.SIGTERM:
+                # Its own way out once its handler is in, the default one before.
+                if code in (0, -signal.SIGTERM):
                     continue
             with open(log) as f:
                 self.fail("start %d of %d ended with %s: %s" % (n + 1, STARTS, code, f.read()[-600:]))
