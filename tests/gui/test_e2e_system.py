@@ -37,9 +37,9 @@ def expect(x, geometry, timeout=5):
 
 @unittest.skipUnless(shutil.which("openbox"), "openbox is not installed")
 class UnderOpenbox(unittest.TestCase):
-    def test_windows_stay_out_of_the_task_bar_and_pager(self):
-        # Every window asks the window manager to keep it out of task bars and pagers,
-        # also when a screen opens for the second time.
+    def test_only_the_top_screen_is_listed_in_task_bars_and_pagers(self):
+        # The screen the player can use is the game's one entry in task bars and pagers,
+        # also when a screen opens for the second time (a covered one: the beside suite).
         x = XSession(BINDIR)
         self.addCleanup(x.close)
         try:
@@ -50,19 +50,20 @@ class UnderOpenbox(unittest.TestCase):
             x._start_wm("openbox")
         x.start()
 
-        def states(window):
-            return x._run("xprop", "-id", window.id, "_NET_WM_STATE")
+        def listed(window):
+            states = x._run("xprop", "-id", window.id, "_NET_WM_STATE")
+            return "_NET_WM_STATE_SKIP_TASKBAR" not in states and "_NET_WM_STATE_SKIP_PAGER" not in states
 
         for name, timeout in (("oxbes", 15), ("main", 5)):
             w = expect(x, GEOMETRY[name], timeout)
-            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states(w), name)
-            self.assertIn("_NET_WM_STATE_SKIP_PAGER", states(w), name)
+            self.assertTrue(x.wait_for(lambda: listed(w), 3), name + " is on top but not listed")
         menu = w
         x.click(*centre(menu, AT["main"]["start"]))
         modes = expect(x, GEOMETRY["gemenu"])
+        self.assertTrue(x.wait_for(lambda: listed(modes), 3), "the mode select is on top but not listed")
         x.click(*centre(modes, AT["gemenu"]["close"]))
         menu = expect(x, GEOMETRY["main"])
-        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states(menu))
+        self.assertTrue(x.wait_for(lambda: listed(menu), 3), "the menu on top again is not listed")
 
 
 class DoubledPixels(unittest.TestCase):
