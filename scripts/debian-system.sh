@@ -84,9 +84,12 @@ run_in() {
     # Ended from outside, the namespaces go (their first process is killed with unshare).
     trap 'kill $child 2>/dev/null; wait $child; rm -rf --one-file-system "$work"; exit 143' TERM INT
     unshare --mount --pid --fork --kill-child "${net[@]}" /bin/bash -euc '
-        lower=$1 work=$2; shift 2
+        lower=$1 work=$2 own_net=$3; shift 3
         root=$work/root
         mount --make-rprivate /
+        # A network of its own starts with its loopback down: local servers (the suites serve
+        # pages on 127.0.0.1) need it up, and it reaches nothing outside.
+        [[ $own_net == yes ]] && ip link set lo up
         mount -t overlay overlay -o "lowerdir=$lower,upperdir=$work/up,workdir=$work/work" "$root"
         mount -t proc proc "$root/proc"
         mount --rbind /dev "$root/dev"
@@ -102,7 +105,7 @@ run_in() {
         shift
         exec chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/usr/games \
             HOME=/root LANG=C.UTF-8 TERM=dumb ${DISPLAY:+DISPLAY=$DISPLAY} "$@"
-    ' bash "$lower" "$work" "${binds[@]}" -- "$@" &
+    ' bash "$lower" "$work" "$([[ ${#net[@]} -gt 0 ]] && echo yes || echo no)" "${binds[@]}" -- "$@" &
     local child=$! status=0
     wait $child || status=$?
     trap - TERM INT

@@ -25,7 +25,7 @@ build_depends() {
 build=(build-essential $(build_depends))
 fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-ocr-a fonts-comic-neue)
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
-system=(mmdebstrap dpkg-dev xvfb xauth xdotool x11-utils)
+system=(mmdebstrap dpkg-dev iproute2 xvfb xauth xdotool x11-utils)
 suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
     dbus-daemon at-spi2-core python3-pyatspi strace)
 testing=("${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev

@@ -21,7 +21,10 @@ int main(int argc, char** argv) {
     RealGame game;
     vl::QtHost& host = game.host;
     vl::Desktop& desk = game.desk;
-    game.loadBackground();
+    if (!game.loadBackground()) {
+        std::fprintf(stderr, "info_status: the background picture never arrived\n");
+        return 1;
+    }
     host.dispatch([&] { desk.open("info"); });
     vl::Screen& info = desk.screen("info");
     for (int i = 2; i < argc; ++i) {

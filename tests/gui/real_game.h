@@ -22,14 +22,16 @@ struct RealGame {
     }
 
     // What the title menu's Load does, for tools that open other screens first. The host
-    // decodes pictures on a thread of its own; a tool that draws what a player sees waits
-    // for it (a few seconds at most), as the player's eye would.
-    void loadBackground() {
+    // decodes pictures on a thread of its own at a low priority, which a busy machine can
+    // hold back for many seconds; a tool that draws what a player sees waits for it, as the
+    // player's eye would. False when it never came: what the tool drew would be wrong.
+    bool loadBackground() {
         const std::string path = host.programDir() + "/fback.jpg";
-        if (!host.loadPicture(path)) return;
+        if (!host.loadPicture(path)) return false;
         desk.sharedPicture = path;
         QElapsedTimer waited;
         waited.start();
-        while (!host.picture(path) && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (!host.picture(path) && waited.elapsed() < 45000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return host.picture(path) != nullptr;
     }
 };

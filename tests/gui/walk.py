@@ -106,6 +106,7 @@ class Walk(unittest.TestCase):
         # The credits open over the menu, which then takes no clicks; they grow to
         # 580 px in 15.6 s; "END" ends the program.
         menu, _ = self.open_menu()
+        self.x.watch_maps()
         self.x.click(*centre(menu, 3840, 3150, 1815, 255))  # the credits link
         credits = self.x.wait_for(
             lambda: next((w for w in self.x.windows() if (w.x, w.y, w.w) == (CREDITS_X, CREDITS_Y, CREDITS_W)), None),
@@ -113,7 +114,9 @@ class Walk(unittest.TestCase):
         self.assertIsNotNone(credits, "no credits: %s" % self.x.windows())
         # Polling the X server takes a moment: date the opening back by the steps already rolled.
         opened = time.monotonic() - (credits.h * 15 - 900) / 50 * 0.1
-        self.assertLessEqual(credits.h, 75, "the credits open as a thin strip")
+        # What the player first sees is the window as it was mapped, however late this looks.
+        mapped = [w.geometry for w in self.x.maps() if w.id == credits.id]
+        self.assertEqual(mapped, [(CREDITS_X, CREDITS_Y, CREDITS_W, 60)], "the credits open as a thin strip")
 
         # The menu is still on screen but deaf: "< START GAME >" opens nothing.
         self.x.click(*centre(menu, 600, 1680, 2295, 375))

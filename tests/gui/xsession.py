@@ -300,6 +300,32 @@ class XSession:
                 raise RuntimeError("no connection to " + self.display)
         return self._dpy
 
+    def watch_maps(self):
+        """From now on the server tells of every top-level window mapped; maps() then gives
+        each one's geometry at the moment it was mapped, whatever the time it is asked."""
+        dpy = self._xlib()
+        self._x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self._x11.XSelectInput(dpy, self._x11.XDefaultRootWindow(dpy), 1 << 19)  # SubstructureNotifyMask
+        self._x11.XSync(dpy, False)
+        self._sizes, self._maps = {}, []
+
+    def maps(self):
+        """Windows mapped since watch_maps(), in order: Window with the geometry it was mapped at."""
+        dpy, x11 = self._xlib(), self._x11
+        event = (ctypes.c_long * 24)()  # XEvent
+        while x11.XPending(dpy):
+            x11.XNextEvent(dpy, ctypes.byref(event))
+            kind = ctypes.c_int.from_buffer(event).value
+            wid = event[5]  # the window the event is about (Create, Map, Configure)
+            ints = (ctypes.c_int * 4).from_buffer(event, 48)  # x, y, width, height (Create, Configure)
+            if kind in (16, 22):  # CreateNotify, ConfigureNotify
+                self._sizes[wid] = tuple(ints)
+            elif kind == 19 and wid in self._sizes:  # MapNotify
+                self._maps.append(Window(str(wid), *self._sizes[wid]))
+        return list(self._maps)
+
     def press_keycode(self, code):
         """Presses and releases one key by its X keycode (XTEST), as a keyboard does: what it
         types is the layout's business (xdotool's key names would remap a spare key)."""
