@@ -41,7 +41,10 @@ def walk(node):
 
 
 def accessible_window(x, name, timeout):
-    """The program's accessible window of that name once it is there, else None."""
+    """The program's accessible window of that name once it is there, else None. Called
+    once the accessibility bus is up, so pyatspi may be imported."""
+    import pyatspi
+
     def find():
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name == "vorlane2":
