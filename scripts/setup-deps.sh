@@ -27,9 +27,11 @@ fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mi
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
 system=(mmdebstrap dpkg-dev iproute2 xvfb xauth xdotool x11-utils)
 suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
-    dbus-daemon at-spi2-core python3-pyatspi strace)
+    dbus-daemon at-spi2-core python3-pyatspi strace orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    libglib2.0-bin sqlite3)
 testing=("${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev
-    ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6)
+    ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6 fuse3 libfuse3-dev x11-xserver-utils wmctrl tint2
+    kwin-wayland)
 
 case $role in
     build) packages=("${build[@]}") ;;
