@@ -2,7 +2,7 @@
 # make test  - that and the test tools, build, run every test
 # make deb   - a Debian package in build/deb/
 # DIST=trixie (or bookworm) with test or deb: the same in a clean system of that Debian release
-.PHONY: all deps build run test asan asan-test fuzz-long soak flood close-sweep reset-starts bench install deb gallery clean
+.PHONY: all deps build run test fresh-test asan asan-test fuzz-long soak flood close-sweep reset-starts bench install deb gallery clean
 
 all: build
 
@@ -40,6 +40,12 @@ test:
 	@scripts/debian-system.sh deb $(DIST)
 	@python3 tests/gui/test_package_release.py . $(DIST)
 endif
+
+# `make test` as a new maintainer first runs it: a clone of the last commit in a fresh
+# system of DIST (this machine's release by default) that holds apt alone.
+fresh-test:
+	@scripts/setup-deps.sh system
+	@scripts/debian-system.sh fresh $${DIST:-$$(. /etc/os-release && echo $$VERSION_CODENAME)}
 
 # The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps

@@ -5,6 +5,9 @@
 #                     build dependencies, no network during the build; then that release's
 #                     lintian. It lands in build/deb/DIST/, its version marked +debNNu1.
 #   test DIST         build and run the suites against that release's Qt (build-DIST/)
+#   fresh DIST        the README's `make test` from a clone of the last commit, in a fresh
+#                     system of that release holding apt alone: git and make installed the
+#                     way a new maintainer would, then everything else by `make test` itself
 #   run DIST ROLE [--net] [--bind DIR]... -- COMMAND...
 #                     COMMAND in a throw-away copy of a system for ROLE (build, lint, test
 #                     or fresh: apt alone); without --net it has no network
@@ -155,12 +158,31 @@ test_release() {
         ctest --test-dir build-$dist --output-on-failure --timeout 600 -R '^(gui_walk|gui_e2e|gui_info|gui_keyboard|gui_a11y)\$'"
 }
 
+# A new maintainer's first `make test`: a clone of the last commit (a bundle, so nothing
+# uncommitted and no build folder comes along), on a system that has seen nothing of ours.
+fresh() {
+    local dist=$1 dir status=0
+    release_number "$dist" >/dev/null
+    mkdir -p "$cache"
+    dir=$(mktemp -d "$cache/fresh-XXXXXX")
+    git bundle create -q "$dir/vorlane2.bundle" HEAD || die "no commit to clone"
+    echo "make test from a clean clone of $(git rev-parse --short HEAD) in a fresh Debian $dist system" >&2
+    run_in "$dist" fresh --net --bind "$dir" -- /bin/sh -c "
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq && apt-get install -y -qq --no-install-recommends git make >/dev/null &&
+        git clone -q '$dir/vorlane2.bundle' /root/vorlane2 && cd /root/vorlane2 && make test" || status=$?
+    rm -rf "$dir"
+    [[ $status -eq 0 ]] || die "make test failed in the fresh system (exit $status)"
+    echo "make test passed in a fresh Debian $dist system"
+}
+
 command=${1:-}
 [[ $(id -u) -eq 0 ]] || die "clean systems are made and entered as root"
 command -v mmdebstrap >/dev/null || die "mmdebstrap is missing (scripts/setup-deps.sh system)"
 case $command in
     deb) deb "${2:?release}" ;;
     test) test_release "${2:?release}" ;;
+    fresh) fresh "${2:?release}" ;;
     run) shift; run_in "$@" ;;
-    *) echo "usage: $0 deb|test DIST, or run DIST ROLE [--net] [--bind DIR]... -- COMMAND..." >&2; exit 2 ;;
+    *) echo "usage: $0 deb|test|fresh DIST, or run DIST ROLE [--net] [--bind DIR]... -- COMMAND..." >&2; exit 2 ;;
 esac
