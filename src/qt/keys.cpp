@@ -73,13 +73,17 @@ X11Layouts* x11Layouts() {
     return &layouts;
 }
 
-// A letter key's code by the rule for the active layout, or 0 where that rule has no say.
-int letterOf(const QKeyEvent& e) {
+// A letter key's code by the rule for the active layout, 0 for another key, or nothing
+// where no keymap answers (Qt's own Wayland platform).
+std::optional<int> letterOf(const QKeyEvent& e) {
     X11Layouts* x11 = x11Layouts();
     const LetterKeys* letters = x11 ? x11->letters() : nullptr;
-    if (!letters || e.nativeScanCode() == 0) return 0;
+    if (!letters || e.nativeScanCode() == 0) return std::nullopt;
+    // A level that types no character (the cursor keys on de(neo)'s fourth) is that key.
+    const quint32 sym = e.nativeVirtualKey();
+    if (sym >= 0xff00 && sym <= 0xffff) return 0;
     const xkb_layout_index_t layout = (e.nativeModifiers() >> 13) & 3;  // X reports the group there
-    return letters->letterOf(e.nativeScanCode(), layout, e.nativeVirtualKey());
+    return letters->letterOf(e.nativeScanCode(), layout);
 }
 
 // With Shift held Qt reports the shifted symbol; the key code is the key's own,
@@ -117,7 +121,8 @@ void watchKeyboardLayouts() {
 }
 
 int keyCodeOf(const QKeyEvent& e) {
-    if (const int letter = letterOf(e)) return letter;
+    const std::optional<int> letter = letterOf(e);
+    if (letter && *letter) return *letter;
     const bool keypad = e.modifiers() & Qt::KeypadModifier;
     if (keypad) {
         switch (e.key()) {
@@ -130,7 +135,9 @@ int keyCodeOf(const QKeyEvent& e) {
         }
     }
     const int key = unshifted(e.key());
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // 65..90 whatever Shift or Caps Lock
+    // Qt names a key by the upper case of what it typed (ſ gives S): where the keymap has
+    // answered, that is no letter key.
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return letter ? 0 : key;
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 96 + (key - Qt::Key_0) : key;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
     switch (key) {

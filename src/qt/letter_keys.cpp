@@ -6,17 +6,19 @@ namespace vl::qt {
 
 namespace {
 
+// A to Z for a Latin letter of either case; Turkish dotless ı and dotted İ are I.
 char latinLetter(xkb_keysym_t sym) {
-    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return static_cast<char>('A' + (sym - XKB_KEY_a));
-    if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z) return static_cast<char>('A' + (sym - XKB_KEY_A));
+    const uint32_t c = xkb_keysym_to_utf32(sym);
+    if (c >= 'a' && c <= 'z') return static_cast<char>('A' + (c - 'a'));
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c);
+    if (c == 0x131 || c == 0x130) return 'I';
     return 0;
 }
 
-// The letter a key shows without Shift in one layout, if it is a Latin one.
-char ownLetter(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout) {
+char letterAtLevel(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout, xkb_level_index_t level) {
     const xkb_keysym_t* syms = nullptr;
-    if (layout >= xkb_keymap_num_layouts_for_key(keymap, key)) return 0;
-    return xkb_keymap_key_get_syms_by_level(keymap, key, layout, 0, &syms) == 1 ? latinLetter(syms[0]) : 0;
+    if (level >= xkb_keymap_num_levels_for_key(keymap, key, layout)) return 0;
+    return xkb_keymap_key_get_syms_by_level(keymap, key, layout, level, &syms) == 1 ? latinLetter(syms[0]) : 0;
 }
 
 // The US keyboard's letters by the keys' names, which every keycode set shares.
@@ -36,40 +38,61 @@ LetterKeys::LetterKeys(xkb_keymap* keymap) {
     min_ = xkb_keymap_min_keycode(keymap);
     const xkb_keycode_t max = xkb_keymap_max_keycode(keymap);
     const size_t keys = max >= min_ ? max - min_ + 1 : 0;
-    layouts_.resize(xkb_keymap_num_layouts(keymap));
+    const xkb_layout_index_t count = xkb_keymap_num_layouts(keymap);
+    letters_.assign(count, std::vector<char>(keys, 0));
 
-    // A layout counts as Latin when most of the alphabet is on its keys: one stray Latin
-    // letter does not make a Cyrillic layout Latin.
+    // Each key's label: its unshifted letter, or else its shifted one. A layout counts as
+    // Latin when most of the alphabet is on its unshifted keys: a Georgian layout with some
+    // Latin capitals on Shift, or a stray Latin letter on a Cyrillic one, does not.
+    std::vector<bool> latin(count, false);
     int firstLatin = -1;
-    for (xkb_layout_index_t l = 0; l < layouts_.size(); ++l) {
-        std::bitset<26> seen;
-        for (xkb_keycode_t k = min_; k <= max; ++k)
-            if (const char c = ownLetter(keymap, k, l)) seen.set(c - 'A');
-        layouts_[l].latin = seen.count() >= 13;
-        if (layouts_[l].latin && firstLatin < 0) firstLatin = static_cast<int>(l);
+    for (xkb_layout_index_t l = 0; l < count; ++l) {
+        std::bitset<26> unshifted;
+        for (xkb_keycode_t k = min_; k <= max; ++k) {
+            if (l >= xkb_keymap_num_layouts_for_key(keymap, k)) continue;
+            char c = letterAtLevel(keymap, k, l, 0);
+            if (c) unshifted.set(c - 'A');
+            else c = letterAtLevel(keymap, k, l, 1);
+            letters_[l][k - min_] = c;
+        }
+        latin[l] = unshifted.count() >= 13;
+        if (latin[l] && firstLatin < 0) firstLatin = static_cast<int>(l);
     }
 
-    for (Layout& layout : layouts_) {
-        if (layout.latin) continue;
-        layout.letters.assign(keys, 0);
+    // A letter a Latin layout has on no key (az has no W; epo and tm keep some behind
+    // AltGr) goes to its US place, when the key there bears no letter of its own: the
+    // game asks for every letter, so none may be out of reach.
+    const auto fillFromUsPlaces = [&](std::vector<char>& letters, bool keepLabels) {
+        std::bitset<26> present;
+        for (const char c : letters)
+            if (c) present.set(c - 'A');
+        for (const auto& place : kUsPlaces) {
+            const xkb_keycode_t k = xkb_keymap_key_by_name(keymap, place.name);
+            if (k == XKB_KEYCODE_INVALID || k < min_ || k > max) continue;
+            char& at = letters[k - min_];
+            if (keepLabels && (present.test(place.letter - 'A') || at)) continue;
+            at = place.letter;
+        }
+    };
+    for (xkb_layout_index_t l = 0; l < count; ++l)
+        if (latin[l]) fillFromUsPlaces(letters_[l], true);
+
+    // A layout without Latin letters plays as the Latin layout beside it, or else by the
+    // US places alone.
+    for (xkb_layout_index_t l = 0; l < count; ++l) {
+        if (latin[l]) continue;
         if (firstLatin >= 0) {
-            for (xkb_keycode_t k = min_; k <= max; ++k)
-                layout.letters[k - min_] = ownLetter(keymap, k, static_cast<xkb_layout_index_t>(firstLatin));
+            letters_[l] = letters_[firstLatin];
         } else {
-            for (const auto& place : kUsPlaces) {
-                const xkb_keycode_t k = xkb_keymap_key_by_name(keymap, place.name);
-                if (k != XKB_KEYCODE_INVALID && k >= min_ && k <= max) layout.letters[k - min_] = place.letter;
-            }
+            letters_[l].assign(keys, 0);
+            fillFromUsPlaces(letters_[l], false);
         }
     }
 }
 
-int LetterKeys::letterOf(xkb_keycode_t key, xkb_layout_index_t layout, xkb_keysym_t sym) const {
-    if (layout >= layouts_.size()) return 0;
-    const Layout& l = layouts_[layout];
-    if (l.latin) return latinLetter(sym);
-    if (key < min_ || key - min_ >= l.letters.size()) return 0;
-    return l.letters[key - min_];
+int LetterKeys::letterOf(xkb_keycode_t key, xkb_layout_index_t layout) const {
+    if (layout >= letters_.size() || key < min_ || key - min_ >= letters_[layout].size()) return 0;
+    return letters_[layout][key - min_];
 }
 
 }  // namespace vl::qt

@@ -14,17 +14,13 @@ class LetterKeys {
 public:
     explicit LetterKeys(xkb_keymap* keymap);
 
-    // 65 ("A") to 90 ("Z") for a letter key pressed under `layout` that typed `sym`;
+    // 65 ("A") to 90 ("Z") for a letter key under `layout`, whatever level it typed at;
     // 0 for any other key.
-    int letterOf(xkb_keycode_t key, xkb_layout_index_t layout, xkb_keysym_t sym) const;
+    int letterOf(xkb_keycode_t key, xkb_layout_index_t layout) const;
 
 private:
-    struct Layout {
-        bool latin = false;
-        std::vector<char> letters;  // by key, for a layout without Latin letters
-    };
     xkb_keycode_t min_ = 0;
-    std::vector<Layout> layouts_;
+    std::vector<std::vector<char>> letters_;  // by layout, then by key
 };
 
 }  // namespace vl::qt
