@@ -7,7 +7,8 @@
 #   system   what makes and enters clean systems of other Debian releases (DIST=...), and drives
 #            the game installed in one on a private X server
 #   test-release  run, and the tools of the suites run in such a system
-# As root it installs what is missing; otherwise it says what to run and fails.
+# As root it installs what is missing; otherwise it says what to run and fails. For the test
+# role it then checks that every program the suites start is here and named below.
 # With --list first it only prints the packages of the role.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +30,58 @@ system=(mmdebstrap dpkg-dev iproute2 xvfb xauth xdotool x11-utils)
 suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
     dbus-daemon at-spi2-core python3-pyatspi strace orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     libglib2.0-bin sqlite3)
-testing=("${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev
+# The programs the suites, benchmarks and scripts start, each by the package that brings it:
+# the test role installs these packages too. A program that is not here fails the check
+# (see check_programs), however it came onto the machine.
+programs=(
+    Xvfb:xvfb xauth:xauth xdotool:xdotool xprop:x11-utils xwininfo:x11-utils xmessage:x11-utils
+    setxkbmap:x11-xkb-utils xkbcomp:x11-xkb-utils xrandr:x11-xserver-utils wmctrl:wmctrl tint2:tint2
+    openbox:openbox xfwm4:xfwm4 xfconf-query:xfconf mutter:mutter kwin:kwin-x11 kwin_x11:kwin-x11
+    kwin_wayland:kwin-wayland weston:weston Xwayland:xwayland xterm:xterm strace:strace
+    import:imagemagick convert:imagemagick compare:imagemagick
+    dbus-run-session:dbus-daemon dbus-daemon:dbus-daemon dbus-send:dbus-bin gdbus:libglib2.0-bin
+    orca:orca speech-dispatcher:speech-dispatcher espeak-ng:espeak-ng sqlite3:sqlite3
+    ibus:ibus ibus-daemon:ibus fcitx5:fcitx5 fcitx5-remote:fcitx5 fusermount3:fuse3
+    lintian:lintian appstreamcli:appstream desktop-file-validate:desktop-file-utils
+    dpkg-buildpackage:dpkg-dev readelf:binutils clang:clang python3:python3 cmake:cmake msgfmt:gettext
+    make:make
+)
+testing=("${programs[@]#*:}" "${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev
     ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6 fuse3 libfuse3-dev x11-xserver-utils wmctrl tint2
     kwin-wayland)
+
+# Strings in the suites that name a program on this machine: each must be in the table above,
+# or come with every Debian system (Essential or required). It runs where someone installed a
+# program by hand, so a suite that starts it fails here and not on a fresh machine.
+check_programs() {
+    local word path package known=" ${programs[*]%%:*} " unknown=() paths=()
+    local files=(tests/gui/*.py bench/*.py scripts/*.py fuzz/*.sh tests/*/CMakeLists.txt)
+    declare -A word_of
+    for p in "${programs[@]}"; do
+        command -v "${p%%:*}" >/dev/null || unknown+=("${p%%:*} is missing though ${p#*:} is installed")
+    done
+    while read -r word; do
+        # Words of the suites that are no program they start.
+        [[ $known == *" $word "* || $word == open ]] && continue
+        path=$(command -v "$word" 2>/dev/null) || continue
+        [[ $path == /* ]] || continue
+        path=$(readlink -f "$path")
+        word_of[$path]=$word
+        paths+=("$path")
+    done < <(grep -ohE "[\"'][A-Za-z][A-Za-z0-9_.+-]+[\"']|find_program\([A-Z_]+ [A-Za-z0-9_.+-]+" "${files[@]}" 2>/dev/null |
+             sed -E "s/^find_program\([A-Z_]+ //; s/[\"']//g" | sort -u)
+    if [[ ${#paths[@]} -gt 0 ]]; then
+        while IFS=: read -r package path; do
+            path=${path# }
+            [[ -n ${word_of[$path]:-} && $package != *,* ]] || continue
+            [[ $(dpkg-query -W -f='${Essential} ${Priority}' "$package" 2>/dev/null) == @(yes *|* required) ]] && continue
+            unknown+=("the suites name ${word_of[$path]} (from $package), which scripts/setup-deps.sh does not list")
+        done < <(dpkg -S "${paths[@]}" 2>/dev/null)
+    fi
+    [[ ${#unknown[@]} -eq 0 ]] && return
+    printf 'setup-deps: %s\n' "${unknown[@]}" >&2
+    exit 1
+}
 
 case $role in
     build) packages=("${build[@]}") ;;
@@ -43,7 +93,7 @@ case $role in
     *) echo "usage: $0 [--list] build|run|package|test|system|test-release" >&2; exit 2 ;;
 esac
 if $list; then
-    echo "${packages[@]}"
+    echo "${packages[@]}" | tr ' ' '\n' | awk '!seen[$0]++' | tr '\n' ' ' | sed 's/ $/\n/'
     exit 0
 fi
 
@@ -52,13 +102,15 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-if [[ $(id -u) -ne 0 ]]; then
-    echo "Missing Debian packages; install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
-    exit 1
+if [[ ${#missing[@]} -gt 0 ]]; then
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "Missing Debian packages; install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing from Debian: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-echo "Installing from Debian: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+[[ $role == test ]] && check_programs
+exit 0
