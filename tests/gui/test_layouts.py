@@ -1,11 +1,14 @@
 """The real program under the keyboard layouts players use, keys pressed by their X
 keycodes as a keyboard sends them (XTEST), the layouts switched with setxkbmap while the
-program runs. In the sprint and the lanes game every letter key of each layout is pressed
-while the screen reader's view says which letters are on show: a key strikes exactly when
-its letter is on show. The address box under a Russian layout takes Cyrillic text.
+program runs. In the sprint and the lanes game every letter key of each layout is pressed,
+with Shift or without, while the screen reader's view says which letters are on show: a key
+strikes exactly when its letter is on show. Keys that type a letter's capital on a higher
+level without bearing it must not strike. The address box under a Russian layout takes
+Cyrillic text.
 
 Usage: dbus-run-session -- test_layouts.py BINDIR
 """
+import ctypes
 import os
 import random
 import sys
@@ -19,8 +22,10 @@ from test_a11y import accessible_window, start_accessibility_bus, stop_accessibi
 BINDIR = None
 pyatspi = None  # imported once the accessibility bus is up
 
-# X keycodes (evdev, as Xvfb and every Linux desktop number them) of the three letter rows.
-ROWS = [range(24, 36), range(38, 49), range(52, 62)]
+# X keycodes (evdev, as Xvfb and every Linux desktop number them) of the three letter rows,
+# then the key left of Return on a 105-key keyboard.
+ROWS = [range(24, 36), range(38, 49), range(52, 62), [51]]
+SHIFT, CAPS = 50, 66
 
 # Each layout, its variant, the active group, and its letters along the rows ('.' none).
 US = ("QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM")
@@ -37,13 +42,42 @@ LAYOUTS = [
     ("us,ru", ",", 0, US),
     ("us,ru", ",", 1, US),
 ]
+# Layouts at the rule's edges, in the sprint: ı/I and i/İ both strike I, beside a Russian
+# group too; letters a layout lacks (az's W) or keeps behind AltGr (epo, tm) at their US
+# places. Each may name keys pressed with others held (keycodes) that type a letter's
+# capital without bearing it, with that letter: they must not strike it.
+TR = ("QWERTYUIOP..", "ASDFGHJKL.I", "ZXCVBNM")
+AZ = ("QWERTYUIOP", "ASDFGHJKLI", "ZXCVBNM")
+EDGES = [
+    ("tr", "", 0, TR),
+    ("tr,ru", ",", 0, TR),
+    ("tr", "f", 0, ("FG.IODRNHPQW", "UIEA.TKMLY", "J.VC.ZSB", "X")),
+    ("az", "", 0, AZ),
+    ("az,ru", ",", 0, AZ),
+    ("epo", "", 0, US),
+    ("tm", "", 0, US),
+    ("de", "neo", 0, ("XVLCWKHGFQ", "UIAEOSNRTDY", "...PZBM..J"), ((CAPS, 34), "S")),  # Mod3 + ß: ſ
+    ("fr", "geo", 0, US, ((SHIFT, 47), "M")),
+    ("mm", "mnw", 0, US, ((SHIFT, 20), "X")),
+]
 RU_WORD = ([42, 43, 56, 40, 28, 57], "привет")  # the keys G H B D T N
 
 
 def keycodes(rows):
-    """Letter -> the X keycode that types it under a layout."""
-    return {letter: code for codes, letters in zip(ROWS, rows) for code, letter in zip(codes, letters)
-            if letter != "."}
+    """(letter, X keycode) of each letter key of a layout; a letter may be on two keys."""
+    return [(letter, code) for codes, letters in zip(ROWS, rows) for code, letter in zip(codes, letters)
+            if letter != "."]
+
+
+def press_keycodes(x, codes):
+    """Presses keys by their X keycodes in order and releases them the other way round, as
+    a player holds Shift (or another level's key) and strikes."""
+    dpy = x._xlib()
+    for code in codes:
+        x._xtst.XTestFakeKeyEvent(dpy, ctypes.c_uint(code), True, ctypes.c_ulong(0))
+    for code in reversed(codes):
+        x._xtst.XTestFakeKeyEvent(dpy, ctypes.c_uint(code), False, ctypes.c_ulong(0))
+    x._x11.XSync(dpy, False)
 
 
 def points(score):
@@ -121,32 +155,58 @@ class Layouts(Player, unittest.TestCase):
         """Sets the layout, then presses each of its letter keys in a random order and the key
         of a letter on show a few times more. Returns (strikes expected, strikes seen); a game
         that ends meanwhile (the lanes lost) ends the count."""
-        layouts, variants, group, rows = layout
+        layouts, variants, group, rows = layout[:4]
         self.x.set_layout(layouts, variants, group)
         codes = keycodes(rows)
-        start = points(score)
+        start = last = points(score)
         expected = 0
-        order = list(codes) + [None] * 3  # None: the key of a letter on show
-        random.shuffle(order)
-        for letter in order:
+
+        def press(letter, code):
+            """A letter key, with Shift or without; True while the game goes on."""
+            nonlocal expected, last
             shown = [t.name for t in letters]
             before = points(score)
             if before is None:
-                break
-            letter = letter or random.choice(shown)
-            self.x.press_keycode(codes[letter])
+                return False
+            last = before
+            if code is None:
+                letter, code = random.choice([c for c in codes if c[0] in shown])
+            press_keycodes(self.x, [SHIFT, code] if random.random() < 0.5 else [code])
             if letter in shown:
                 expected += 1
                 if self.x.wait_for(lambda: points(score) != before, 3):
                     # The next letter is on show at the next refresh (a repeat looks the same).
                     self.x.wait_for(lambda: [t.name for t in letters] != shown, 0.2, step=0.01)
+            return True
+
+        order = codes + [(None, None)] * 3  # None: a key of a letter on show
+        random.shuffle(order)
+        for letter, code in order:
+            if not press(letter, code):
+                break
+        if len(layout) > 4:
+            # Letters on show are struck until the decoy's letter comes up (some 26 strikes;
+            # 250 miss it once in 18000 sprints), then the decoy is pressed.
+            held, never = layout[4]
+            for _ in range(250):
+                if never in [t.name for t in letters]:
+                    press_keycodes(self.x, held)
+                    break
+                self.assertTrue(press(None, None), "%s: the game ended before %s came up" % (name(layout), never))
+            else:
+                self.fail("%s: %s never came up" % (name(layout), never))
         time.sleep(0.3)  # a strike that should not have been would show by now
         per_strike = 50 if len(letters) == 1 else 100
-        return expected, ((points(score) or before or start) - start) // per_strike
+        return expected, ((points(score) or last) - start) // per_strike
 
-    def play_every_layout(self, entry, screen):
+    def play_every_layout(self, entry, screen, layouts):
         table = {}
-        for chunk in (LAYOUTS[:4], LAYOUTS[4:8], LAYOUTS[8:]):  # well inside the sprint's minute
+        chunks = [[]]  # four plain layouts, or one with a decoy: well inside the sprint's minute
+        for layout in layouts:
+            if len(chunks[-1]) == 4 or len(layout) > 4 or (chunks[-1] and len(chunks[-1][-1]) > 4):
+                chunks.append([])
+            chunks[-1].append(layout)
+        for chunk in filter(None, chunks):
             self.x.start()
             game = None
             for layout in chunk:
@@ -164,10 +224,10 @@ class Layouts(Player, unittest.TestCase):
             self.assertEqual(seen, expected, "%s: %s" % (layout, table))
 
     def test_sprint_strikes_under_every_layout(self):
-        self.play_every_layout("< ZEVORUVI TYPE >", "zevoruvi")
+        self.play_every_layout("< ZEVORUVI TYPE >", "zevoruvi", LAYOUTS + EDGES)
 
     def test_lanes_strike_under_every_layout(self):
-        self.play_every_layout("< vorlane 1 system >", "vlns")
+        self.play_every_layout("< vorlane 1 system >", "vlns", LAYOUTS)
 
     def test_the_address_box_takes_the_layouts_text(self):
         # Russian keys type Cyrillic into the information screen's address box.
