@@ -42,23 +42,24 @@ LAYOUTS = [
     ("us,ru", ",", 0, US),
     ("us,ru", ",", 1, US),
 ]
-# Layouts at the rule's edges, in the sprint: ı/I and i/İ both strike I, beside a Russian
-# group too; letters a layout lacks (az's W) or keeps behind AltGr (epo, tm) at their US
-# places. Each may name keys pressed with others held (keycodes) that type a letter's
-# capital without bearing it, with that letter: they must not strike it.
+# Layouts at the rule's edges, in the sprint. Each names the keys (keycodes pressed in
+# order, released the other way) it must be seen to strike, or not, while their letter is on
+# show: ı/I and i/İ both strike I, with Shift or not and beside a Russian group too; letters a
+# layout lacks (az's W) or keeps behind AltGr (epo, tm) at their US places; keys that type a
+# letter's capital without bearing it (Neo's Mod3 + ß types ſ) strike nothing.
 TR = ("QWERTYUIOP..", "ASDFGHJKL.I", "ZXCVBNM")
 AZ = ("QWERTYUIOP", "ASDFGHJKLI", "ZXCVBNM")
 EDGES = [
-    ("tr", "", 0, TR),
-    ("tr,ru", ",", 0, TR),
-    ("tr", "f", 0, ("FG.IODRNHPQW", "UIEA.TKMLY", "J.VC.ZSB", "X")),
-    ("az", "", 0, AZ),
-    ("az,ru", ",", 0, AZ),
-    ("epo", "", 0, US),
-    ("tm", "", 0, US),
-    ("de", "neo", 0, ("XVLCWKHGFQ", "UIAEOSNRTDY", "...PZBM..J"), ((CAPS, 34), "S")),  # Mod3 + ß: ſ
-    ("fr", "geo", 0, US, ((SHIFT, 47), "M")),
-    ("mm", "mnw", 0, US, ((SHIFT, 20), "X")),
+    ("tr", "", 0, TR, [((SHIFT, 48), "I", True), ((31,), "I", True)]),
+    ("tr,ru", ",", 0, TR, [((31,), "I", True), ((SHIFT, 48), "I", True)]),
+    ("tr", "f", 0, ("FG.IODRNHPQW", "UIEA.TKMLY", "J.VC.ZSB", "X"), [((SHIFT, 39), "I", True), ((51,), "X", True)]),
+    ("az", "", 0, AZ, [((SHIFT, 31), "I", True), ((25,), "W", True)]),
+    ("az,ru", ",", 0, AZ, [((47,), "I", True), ((SHIFT, 25), "W", True)]),
+    ("epo", "", 0, US, [((24,), "Q", True), ((SHIFT, 53), "X", True)]),
+    ("tm", "", 0, US, [((54,), "C", True), ((SHIFT, 55), "V", True)]),
+    ("de", "neo", 0, ("XVLCWKHGFQ", "UIAEOSNRTDY", "...PZBM..J"), [((CAPS, 34), "S", False)]),
+    ("fr", "geo", 0, US, [((SHIFT, 47), "M", False)]),
+    ("mm", "mnw", 0, US, [((SHIFT, 20), "X", False)]),
 ]
 RU_WORD = ([42, 43, 56, 40, 28, 57], "привет")  # the keys G H B D T N
 
@@ -184,29 +185,35 @@ class Layouts(Player, unittest.TestCase):
         for letter, code in order:
             if not press(letter, code):
                 break
-        if len(layout) > 4:
-            # Letters on show are struck until the decoy's letter comes up (some 26 strikes;
-            # 250 miss it once in 18000 sprints), then the decoy is pressed.
-            held, never = layout[4]
+        for keys, target, strikes in (layout[4] if len(layout) > 4 else []):
+            # Letters on show are struck until the target comes up (some 26 strikes; 250
+            # miss it once in 18000 tries), then its keys are pressed.
             for _ in range(250):
-                if never in [t.name for t in letters]:
-                    press_keycodes(self.x, held)
+                shown = [t.name for t in letters]
+                if target in shown:
+                    before = points(score)
+                    press_keycodes(self.x, keys)
+                    if strikes:
+                        expected += 1
+                        self.x.wait_for(lambda: points(score) != before, 3)
+                        self.x.wait_for(lambda: [t.name for t in letters] != shown, 0.2, step=0.01)
                     break
-                self.assertTrue(press(None, None), "%s: the game ended before %s came up" % (name(layout), never))
+                self.assertTrue(press(None, None), "%s: the game ended before %s came up" % (name(layout), target))
             else:
-                self.fail("%s: %s never came up" % (name(layout), never))
+                self.fail("%s: %s never came up" % (name(layout), target))
         time.sleep(0.3)  # a strike that should not have been would show by now
         per_strike = 50 if len(letters) == 1 else 100
         return expected, ((points(score) or last) - start) // per_strike
 
     def play_every_layout(self, entry, screen, layouts):
         table = {}
-        chunks = [[]]  # four plain layouts, or one with a decoy: well inside the sprint's minute
+        # Four layouts, or those with two keys to wait for: well inside the sprint's minute.
+        chunks = [[]]
         for layout in layouts:
-            if len(chunks[-1]) == 4 or len(layout) > 4 or (chunks[-1] and len(chunks[-1][-1]) > 4):
+            if len(chunks[-1]) == 4 or sum(len(lt[4]) for lt in chunks[-1] + [layout] if len(lt) > 4) > 2:
                 chunks.append([])
             chunks[-1].append(layout)
-        for chunk in filter(None, chunks):
+        for chunk in chunks:
             self.x.start()
             game = None
             for layout in chunk:
