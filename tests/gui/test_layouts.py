@@ -64,10 +64,15 @@ EDGES = [
 RU_WORD = ([42, 43, 56, 40, 28, 57], "привет")  # the keys G H B D T N
 
 
-def keycodes(rows):
+def letter_keys(rows):
     """(letter, X keycode) of each letter key of a layout; a letter may be on two keys."""
     return [(letter, code) for codes, letters in zip(ROWS, rows) for code, letter in zip(codes, letters)
             if letter != "."]
+
+
+def keycodes(rows):
+    """Letter -> an X keycode that types it under a layout."""
+    return dict(letter_keys(rows))
 
 
 def press_keycodes(x, codes):
@@ -158,7 +163,7 @@ class Layouts(Player, unittest.TestCase):
         that ends meanwhile (the lanes lost) ends the count."""
         layouts, variants, group, rows = layout[:4]
         self.x.set_layout(layouts, variants, group)
-        codes = keycodes(rows)
+        codes = letter_keys(rows)
         start = last = points(score)
         expected = 0
 
