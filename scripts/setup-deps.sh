@@ -35,6 +35,7 @@ suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils 
 # (see check_programs), however it came onto the machine.
 programs=(
     Xvfb:xvfb xauth:xauth xdotool:xdotool xprop:x11-utils xwininfo:x11-utils xmessage:x11-utils
+    xkill:x11-utils gsettings:libglib2.0-bin
     setxkbmap:x11-xkb-utils xkbcomp:x11-xkb-utils xrandr:x11-xserver-utils wmctrl:wmctrl tint2:tint2
     openbox:openbox xfwm4:xfwm4 xfconf-query:xfconf mutter:mutter kwin:kwin-x11 kwin_x11:kwin-x11
     kwin_wayland:kwin-wayland weston:weston Xwayland:xwayland xterm:xterm strace:strace
@@ -66,8 +67,9 @@ check_programs() {
         path=$(command -v "$word" 2>/dev/null) || continue
         [[ $path == /* ]] || continue
         path=$(readlink -f "$path")
-        word_of[$path]=$word
-        paths+=("$path")
+        # dpkg knows /bin and /sbin by their names before the merge into /usr.
+        word_of[$path]=$word word_of[${path#/usr}]=$word
+        paths+=("$path" "${path#/usr}")
     done < <(grep -ohE "[\"'][A-Za-z][A-Za-z0-9_.+-]+[\"']|find_program\([A-Z_]+ [A-Za-z0-9_.+-]+" "${files[@]}" 2>/dev/null |
              sed -E "s/^find_program\([A-Z_]+ //; s/[\"']//g" | sort -u)
     if [[ ${#paths[@]} -gt 0 ]]; then
