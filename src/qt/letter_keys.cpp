@@ -50,10 +50,9 @@ LetterKeys::LetterKeys(xkb_keymap* keymap) {
         std::bitset<26> unshifted;
         for (xkb_keycode_t k = min_; k <= max; ++k) {
             if (l >= xkb_keymap_num_layouts_for_key(keymap, k)) continue;
-            char c = letterAtLevel(keymap, k, l, 0);
-            if (c) unshifted.set(c - 'A');
-            else c = letterAtLevel(keymap, k, l, 1);
-            letters_[l][k - min_] = c;
+            const char own = letterAtLevel(keymap, k, l, 0);
+            if (own) unshifted.set(own - 'A');
+            letters_[l][k - min_] = own ? own : letterAtLevel(keymap, k, l, 1);
         }
         latin[l] = unshifted.count() >= 13;
         if (latin[l] && firstLatin < 0) firstLatin = static_cast<int>(l);
