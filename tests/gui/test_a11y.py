@@ -63,10 +63,13 @@ def start_accessibility_bus():
     folder = tempfile.mkdtemp(prefix="vorlane2-a11y-")
     bus = subprocess.Popen([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, env=dict(os.environ, XDG_RUNTIME_DIR=folder))
-    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-           "org.a11y.Bus.GetAddress"]
+    # Asked for its address before the launcher holds its name, the session bus would start
+    # one of its own in the shared folder, where another suite's takes it over: ask only
+    # whether the name has its owner.
+    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+           "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
     deadline = time.monotonic() + 10
-    while subprocess.run(ask, capture_output=True).returncode != 0:
+    while "boolean true" not in subprocess.run(ask, capture_output=True, text=True).stdout:
         if time.monotonic() > deadline:
             raise RuntimeError("no accessibility bus")
         time.sleep(0.1)
