@@ -55,9 +55,9 @@ constexpr int kStartMs = 3000;
 // A load whose progress stands still this long is given up: a server that sent part
 // of a page and no more, or none at all.
 constexpr int kStalledMs = 20000;
-// While an address waits on the page's renderer (a load under way, or one asked for),
-// it is asked every second to answer; one silent this long is ended, and so is one
-// that has not answered for a couple of seconds when the next address is asked for.
+// The page's renderer is asked every second to answer. One silent this long is ended
+// (a page that loops for ever would also keep a core busy), and so is one that has not
+// answered for a couple of seconds when the next address is asked for.
 constexpr int kProbeMs = 1000;
 constexpr int kHungMs = 10000;
 constexpr int kSlowMs = 2000;
@@ -137,7 +137,7 @@ public:
             if (loading_ && !quiet_) send("progress " + QString::number(percent));
         });
         QObject::connect(&view_, &QWebEngineView::loadFinished, [this](bool) {
-            loading_ = false;
+            loading_ = false, waiting_ = false;
             if (quiet_) return;
             send("title " + view_.title());
             send("url " + view_.url().toString());
@@ -152,6 +152,7 @@ public:
         QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, [this] { rendererGone(); });
         probe_.setInterval(kProbeMs);
         QObject::connect(&probe_, &QTimer::timeout, [this] { watch(); });
+        probe_.start();
         moved_.start();
     }
 
@@ -173,9 +174,8 @@ public:
             next_ = QUrl::fromEncoded(w[2]);
             // A renderer that is not answering would hold the next address as long as it
             // hangs: it is ended first, and the address goes to a new one.
-            if (renderer_ && unanswered_.isValid() && unanswered_.elapsed() > kSlowMs) {
-                quiet_ = true;
-                endRenderer();
+            if (ending_ || (renderer_ && unanswered_.isValid() && unanswered_.elapsed() > kSlowMs)) {
+                again();
                 return;
             }
             go();
@@ -187,7 +187,7 @@ public:
 private:
     void go() {
         const qint64 seq = seq_;
-        const QUrl url = std::exchange(next_, QUrl());
+        const QUrl url = asked_ = std::exchange(next_, QUrl());
         // While a load is under way the engine folds the new address into it and says
         // no new start: the end of that load is this address's end (a page whose
         // script holds its renderer ends only when the script lets go).
@@ -195,7 +195,6 @@ private:
         quiet_ = false, waiting_ = true;
         moved_.restart();
         view_.setUrl(url);
-        probe_.start();
         // Otherwise a load starts at once or never: the engine runs a javascript:
         // address in the page shown and reports nothing about it.
         QTimer::singleShot(kStartMs, &view_, [this, seq] {
@@ -206,13 +205,9 @@ private:
         });
     }
 
-    // Every second while something waits on the page: is its renderer still there to
-    // answer, and is the load still moving?
+    // Every second: is the page's renderer still there to answer, and is the load under
+    // way still moving?
     void watch() {
-        if (!loading_ && !waiting_) {
-            probe_.stop();
-            return;
-        }
         renderer_ = page_->renderProcessPid();
         if (!renderer_) {
             unanswered_.invalidate();  // nothing to ask yet: the engine is still starting one
@@ -225,9 +220,14 @@ private:
                                      if (v.toInt() == 1 && pid == renderer_) unanswered_.invalidate();
                                  });
         }
+        if (ending_) return;  // until the engine says the one ended has gone
         if (renderer_ && unanswered_.isValid() && unanswered_.elapsed() > kHungMs) {
-            giveUp();
-            endRenderer();
+            if (waiting_) {
+                again();  // the page shown before holds it: the address never had its turn
+            } else {
+                if (loading_) giveUp();
+                endRenderer();
+            }
         } else if (loading_ && moved_.elapsed() > kStalledMs) {
             giveUp();
             page_->triggerAction(QWebEnginePage::Stop);
@@ -240,11 +240,25 @@ private:
     }
 
     void endRenderer() {
-        if (renderer_) ::kill(static_cast<pid_t>(renderer_), SIGKILL);
+        if (!renderer_ || ending_) return;
+        ending_ = true;
+        ::kill(static_cast<pid_t>(renderer_), SIGKILL);
+    }
+
+    // The address asked for last goes to a new renderer once this one has gone.
+    void again() {
+        if (next_.isEmpty()) next_ = asked_;
+        quiet_ = true;
+        endRenderer();
+        // Should the engine not say that it has gone, the address is not left waiting.
+        QTimer::singleShot(kSlowMs, &view_, [this] {
+            if (!next_.isEmpty()) go();
+        });
     }
 
     void rendererGone() {
         renderer_ = 0;
+        ending_ = false;
         unanswered_.invalidate();
         loading_ = false;
         // The address asked for goes to a new renderer once the engine has let go of this one.
@@ -277,11 +291,13 @@ private:
     bool loading_ = false;
     bool waiting_ = false;  // an address asked for has not started a load yet
     bool quiet_ = false;    // the load under way was given up: nothing more is said of it
+    QUrl asked_;            // the address asked for last
     QUrl next_;             // an address waiting for a hung renderer to go
     QTimer probe_;
     QElapsedTimer moved_;       // since the load under way last moved on
     QElapsedTimer unanswered_;  // since the renderer was first asked and has not answered
     qint64 renderer_ = 0;       // its process
+    bool ending_ = false;       // it was told to end and has not gone yet
 };
 
 }  // namespace
