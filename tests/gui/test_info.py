@@ -10,7 +10,7 @@ for ever (loaded, or typed as a javascript: address), a page whose server sends
 part of it and then stalls, a web helper killed while a page loads and one that
 hangs all end the busy text with "could not be shown", and the next Enter shows
 the page again with its own status. The next address asked for while a page's
-script holds its renderer loads at once. A page's alert, confirm, prompt, file
+script holds its renderer, as it loads or once it has loaded, is not held by it. A page's alert, confirm, prompt, file
 picker and leave question open no window and hold nothing up; its requests for
 notifications and the location are denied, and window.open gives it null. The
 helper's graphics diagnostics stay off standard error unless VORLANE2_WEB_DEBUG
@@ -36,6 +36,7 @@ NOT_SHOWN = "ページを表示できませんでした。"
 NO_PAGES = "管理者の権限で動いているため、ここではページを表示できません。"
 DIALOGS_TITLE = "DIALOGS DECLINED"
 ASKING_TITLE = "asking"
+LATE_LOOP_TITLE = "late loop"
 PAGE_COLOUR = (0xFF, 0xCC, 0x00)
 HOME_COLOUR = (0x1D, 0x2B, 0x3A)
 
@@ -68,6 +69,9 @@ DIALOGS_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>dialog
 # Holds its renderer for ever while the page is still loading.
 LOOP_PAGE = """<!DOCTYPE html><html><head><title>loop</title></head><body>
 <script>while (true) {}</script></body></html>"""
+# Loads, and then holds its renderer for ever.
+LATE_LOOP_PAGE = """<!DOCTYPE html><html><head><title>%s</title></head>
+<body onload="setTimeout(() => { while (true) {} })">late</body></html>""" % LATE_LOOP_TITLE
 # Asks for what nobody is there to give, and tells the server how each request settled.
 ASKING_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>
 <body style='background:#ffcc00'><script>
@@ -85,7 +89,8 @@ class Page(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         Page.served.append(self.path)
-        pages = {"/dialogs.html": DIALOGS_PAGE, "/loop.html": LOOP_PAGE, "/asking.html": ASKING_PAGE}
+        pages = {"/dialogs.html": DIALOGS_PAGE, "/loop.html": LOOP_PAGE, "/asking.html": ASKING_PAGE,
+                 "/late-loop.html": LATE_LOOP_PAGE}
         if self.path in pages:
             self.send_page(pages[self.path].encode())
             return
@@ -246,7 +251,7 @@ def main(bindir):
     try:
         read_status = status_reader(s, bindir, {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY,
                                                  "not shown": NOT_SHOWN, "empty": "", "dialogs": DIALOGS_TITLE,
-                                                 "asking": ASKING_TITLE})
+                                                 "asking": ASKING_TITLE, "late loop": LATE_LOOP_TITLE})
 
         def watch(until, timeout):
             """Statuses seen, in order without repeats, until `until` shows or time runs out."""
@@ -310,6 +315,18 @@ def main(bindir):
         check(seen[-1] == "page" and "not shown" not in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
               "an address asked for while a page holds its renderer shows its page and title (saw %s)" % seen)
         check(took < 8, "it is not held up by the looping page (%.1f s)" % took)
+        # The same once the page has loaded: the address goes to a new renderer, at once or
+        # when the old one has been silent too long, and shows with its own status.
+        enter("127.0.0.1:%d/late-loop.html" % port)
+        seen = watch("late loop", 30)
+        check(seen[-1] == "late loop", "the page that loops once loaded loads (saw %s)" % seen)
+        asked = time.monotonic()
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("page", 30)
+        took = time.monotonic() - asked
+        print("     the next address after a page that loops once loaded: %s in %.1f s" % (seen, took))
+        check(seen[-1] == "page" and "busy" in seen and "not shown" not in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
+              "an address asked for while the page shown loops shows its page and title (saw %s)" % seen)
 
         # A page's dialogs are declined at once: no window of their own, nothing held up.
         before = top_windows(s)

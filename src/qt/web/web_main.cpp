@@ -56,11 +56,11 @@ constexpr int kStartMs = 3000;
 // of a page and no more, or none at all.
 constexpr int kStalledMs = 20000;
 // The page's renderer is asked every second to answer. One silent this long is ended
-// (a page that loops for ever would also keep a core busy), and so is one that has not
-// answered for a couple of seconds when the next address is asked for.
+// (a page that loops for ever would also keep a core busy), and so is one that has
+// missed an answer when the next address is asked for.
 constexpr int kProbeMs = 1000;
 constexpr int kHungMs = 10000;
-constexpr int kSlowMs = 2000;
+constexpr int kSlowMs = 1500;
 
 int channel = -1;  // our own copy of stdout: the engine's chatter goes to stderr
 
@@ -154,6 +154,7 @@ public:
         QObject::connect(&probe_, &QTimer::timeout, [this] { watch(); });
         probe_.start();
         moved_.start();
+        clock_.start();
     }
 
     void handle(const QByteArray& line) {
@@ -174,7 +175,7 @@ public:
             next_ = QUrl::fromEncoded(w[2]);
             // A renderer that is not answering would hold the next address as long as it
             // hangs: it is ended first, and the address goes to a new one.
-            if (ending_ || (renderer_ && unanswered_.isValid() && unanswered_.elapsed() > kSlowMs)) {
+            if (ending_ || (renderer_ && silentFor() > kSlowMs)) {
                 again();
                 return;
             }
@@ -188,6 +189,7 @@ private:
     void go() {
         const qint64 seq = seq_;
         const QUrl url = asked_ = std::exchange(next_, QUrl());
+        askedAt_ = clock_.elapsed();
         // While a load is under way the engine folds the new address into it and says
         // no new start: the end of that load is this address's end (a page whose
         // script holds its renderer ends only when the script lets go).
@@ -210,20 +212,22 @@ private:
     void watch() {
         renderer_ = page_->renderProcessPid();
         if (!renderer_) {
-            unanswered_.invalidate();  // nothing to ask yet: the engine is still starting one
+            silentSince_ = -1;  // nothing to ask yet: the engine is still starting one
         } else {
-            if (!unanswered_.isValid()) unanswered_.start();
+            if (silentSince_ < 0) silentSince_ = clock_.elapsed();
             // An isolated world, so the page's own script cannot answer in its place; every
             // tick asks afresh, as an answer lost with a document that went is never given.
             page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld,
                                  [this, pid = renderer_](const QVariant& v) {
-                                     if (v.toInt() == 1 && pid == renderer_) unanswered_.invalidate();
+                                     if (v.toInt() == 1 && pid == renderer_) silentSince_ = -1;
                                  });
         }
         if (ending_) return;  // until the engine says the one ended has gone
-        if (renderer_ && unanswered_.isValid() && unanswered_.elapsed() > kHungMs) {
-            if (waiting_) {
-                again();  // the page shown before holds it: the address never had its turn
+        if (renderer_ && silentFor() > kHungMs) {
+            if (waiting_ || silentSince_ < askedAt_) {
+                // The page shown before went silent before this address was asked for and
+                // holds it, even once the engine says its load started: it never had its turn.
+                again();
             } else {
                 if (loading_) giveUp();
                 endRenderer();
@@ -233,6 +237,8 @@ private:
             page_->triggerAction(QWebEnginePage::Stop);
         }
     }
+
+    qint64 silentFor() const { return silentSince_ < 0 ? 0 : clock_.elapsed() - silentSince_; }
 
     void giveUp() {
         quiet_ = true, waiting_ = false;
@@ -259,7 +265,7 @@ private:
     void rendererGone() {
         renderer_ = 0;
         ending_ = false;
-        unanswered_.invalidate();
+        silentSince_ = -1;
         loading_ = false;
         // The address asked for goes to a new renderer once the engine has let go of this one.
         if (!next_.isEmpty()) QTimer::singleShot(0, &view_, [this] {
@@ -295,7 +301,9 @@ private:
     QUrl next_;             // an address waiting for a hung renderer to go
     QTimer probe_;
     QElapsedTimer moved_;       // since the load under way last moved on
-    QElapsedTimer unanswered_;  // since the renderer was first asked and has not answered
+    QElapsedTimer clock_;
+    qint64 silentSince_ = -1;   // on clock_: the renderer was asked then and has not answered since
+    qint64 askedAt_ = 0;        // on clock_: the address asked for last
     qint64 renderer_ = 0;       // its process
     bool ending_ = false;       // it was told to end and has not gone yet
 };
