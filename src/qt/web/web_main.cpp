@@ -48,6 +48,7 @@
 #include <xcb/xcb.h>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -223,16 +224,17 @@ private:
                                  });
         }
         if (ending_) return;  // until the engine says the one ended has gone
+        const bool pending = (loading_ || waiting_) && !quiet_;
         if (renderer_ && silentFor() > kHungMs) {
-            if (waiting_ || silentSince_ < askedAt_) {
+            if (pending && silentSince_ < askedAt_) {
                 // The page shown before went silent before this address was asked for and
                 // holds it, even once the engine says its load started: it never had its turn.
                 again();
             } else {
-                if (loading_) giveUp();
+                if (pending) giveUp();
                 endRenderer();
             }
-        } else if (loading_ && moved_.elapsed() > kStalledMs) {
+        } else if (loading_ && !quiet_ && moved_.elapsed() > kStalledMs) {
             giveUp();
             page_->triggerAction(QWebEnginePage::Stop);
         }
