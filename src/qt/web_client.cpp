@@ -76,12 +76,17 @@ private:
 };
 
 // What the status line says when an address asked for came to nothing: the engine
-// never took it up (a javascript: address), or its process stopped or hung.
+// never took it up (a javascript: address), gave the load up (it stood still, or the
+// page's renderer hung), or its process stopped or hung.
 const char* const kNotShown = "ページを表示できませんでした。";
 
 // How long the engine's process may stay silent while a load is under way before it
 // counts as hung; its own start is part of it, and it says it is alive every 5 s.
 constexpr int kSilenceMs = 15000;
+// How long a load may go without a word about it, however alive the process says it
+// is. The process gives up a load that stands still itself (after 20 s); this is for
+// when it fails to.
+constexpr int kStillMs = 30000;
 
 // The engine in its own process, drawing into a native window of ours that the host
 // places and shows like any widget. A process that died is started again at the
@@ -89,13 +94,16 @@ constexpr int kSilenceMs = 15000;
 class ProcessWebView : public QtWebView {
 public:
     ProcessWebView(QWidget* parent, const QString& program)
-        : area_(whiteArea(parent)), program_(program), silence_(new QTimer(area_)) {
+        : area_(whiteArea(parent)), program_(program), silence_(new QTimer(area_)), still_(new QTimer(area_)) {
         area_->setAttribute(Qt::WA_NativeWindow);
         area_->installEventFilter(&sizes_);
         sizes_.view = this;
-        silence_->setSingleShot(true);
+        for (QTimer* t : {silence_, still_}) {
+            t->setSingleShot(true);
+            QObject::connect(t, &QTimer::timeout, area_, [this] { proc_->kill(); });
+        }
         silence_->setInterval(kSilenceMs);
-        QObject::connect(silence_, &QTimer::timeout, area_, [this] { proc_->kill(); });
+        still_->setInterval(kStillMs);
         start();
     }
 
@@ -114,6 +122,7 @@ public:
         ++seq_;  // busy from here until the process says this load is done or came to nothing
         send(QStringLiteral("navigate %1 ").arg(seq_) + QString::fromLatin1(url.toEncoded()));
         silence_->start();
+        still_->start();
         return true;
     }
     bool busy() const override { return done_ != seq_ || loading_; }
@@ -159,6 +168,7 @@ private:
 
     void cameToNothing() {
         silence_->stop();
+        still_->stop();
         loading_ = false;
         done_ = seq_;
         title_ = text(kNotShown);
@@ -167,9 +177,11 @@ private:
     void send(const QString& line) { proc_->write((line + '\n').toUtf8()); }
 
     void read() {
+        bool moved = false;  // a word about the page, not only about the process
         while (proc_->canReadLine()) {
             const QString line = QString::fromUtf8(proc_->readLine()).chopped(1);
             const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
+            moved = moved || word != "alive";
             if (word == "loading") {
                 loading_ = true;
             } else if (word == "title") {
@@ -178,18 +190,24 @@ private:
                 url_ = rest.toStdString();
             } else if (word == "done") {
                 loading_ = false, done_ = std::max(done_, rest.toLongLong());
-            } else if (word == "unanswered" && rest.toLongLong() == seq_) {
+            } else if ((word == "unanswered" || word == "failed") && rest.toLongLong() == seq_) {
                 cameToNothing();
                 return;
             }
         }
-        if (busy()) silence_->start();  // heard from: the wait starts again
-        else silence_->stop();
+        if (!busy()) {
+            silence_->stop();
+            still_->stop();
+            return;
+        }
+        silence_->start();  // heard from: the wait starts again
+        if (moved) still_->start();
     }
 
     QPointer<QWidget> area_;
     QString program_;
-    QTimer* silence_;
+    QTimer* silence_;  // the process says nothing at all
+    QTimer* still_;    // it says nothing about the page
     QProcess* proc_ = nullptr;
     Sizes sizes_;
     qint64 seq_ = 0, done_ = 0;

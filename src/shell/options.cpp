@@ -109,6 +109,8 @@ std::string usage(const std::string& program) {
            "  QT_SCALE_FACTOR   scale the whole stage, e.g. 2 for a high-density screen\n"
            "  QTWEBENGINE_DISABLE_SANDBOX\n"
            "                    1 runs the web view without its sandbox (needed as root)\n"
+           "  VORLANE2_WEB_DEBUG\n"
+           "                    1 puts the web view's own diagnostics on standard error\n"
            "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
            "                    the language of the texts, read as gettext reads them:\n"
            "                    Japanese, or C/POSIX (no language), shows the texts as\n"

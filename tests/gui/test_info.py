@@ -5,14 +5,18 @@ test_info.py BINDIR
 "OK!" shows the shipped home page and its title in the status line; an address
 typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
 shows the busy text while it loads and then that page's title; a javascript:
-address, which the engine never reports as loaded, a web helper killed while a
-page loads and one that hangs all end the busy text with "could not be shown",
-and the next Enter shows the page again. A page whose script holds its renderer
-still loading keeps the view busy until the next address has loaded, and then
-shows that page's title; a page's alert, confirm, prompt, file picker and leave
-question open no window and hold nothing up. "NO!" goes back to the title menu. As root with the
-sandbox on, the reason is also on standard error. The status line is read by comparing the screen with
-pictures of the expected captions drawn by the real host (info_status).
+address, which the engine never reports as loaded, a page whose script loops
+for ever (loaded, or typed as a javascript: address), a page whose server sends
+part of it and then stalls, a web helper killed while a page loads and one that
+hangs all end the busy text with "could not be shown", and the next Enter shows
+the page again with its own status. The next address asked for while a page's
+script holds its renderer, as it loads or once it has loaded, is not held by it. A page's alert, confirm, prompt, file
+picker and leave question open no window and hold nothing up; its requests for
+notifications and the location are denied, and window.open gives it null. The
+helper's graphics diagnostics stay off standard error unless VORLANE2_WEB_DEBUG
+asks for them. "NO!" goes back to the title menu. As root with the sandbox on,
+the reason is also on standard error. The status line is read by comparing the
+screen with pictures of the expected captions drawn by the real host (info_status).
 """
 import http.server
 import os
@@ -31,7 +35,8 @@ BUSY = "サーバーにアクセスしています。"
 NOT_SHOWN = "ページを表示できませんでした。"
 NO_PAGES = "管理者の権限で動いているため、ここではページを表示できません。"
 DIALOGS_TITLE = "DIALOGS DECLINED"
-HOLD_SECONDS = 8  # how long the busy page's script holds its renderer: past the 3 s a load has to start
+ASKING_TITLE = "asking"
+LATE_LOOP_TITLE = "late loop"
 PAGE_COLOUR = (0xFF, 0xCC, 0x00)
 HOME_COLOUR = (0x1D, 0x2B, 0x3A)
 
@@ -61,9 +66,22 @@ DIALOGS_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>dialog
 <body onbeforeunload="return 'stay'" onload="alert('a');
  document.title = confirm('c') === false && prompt('p', 'x') === null ? '%s' : 'DIALOGS ANSWERED'">
 <input type=file style='width:400px;height:150px'></body></html>""" % DIALOGS_TITLE
-# Holds its renderer while the page is still loading.
-BUSY_PAGE = """<!DOCTYPE html><html><head><title>busy</title></head><body>
-<script>for (const t = Date.now(); Date.now() - t < %d;) {}</script></body></html>""" % (HOLD_SECONDS * 1000)
+# Holds its renderer for ever while the page is still loading.
+LOOP_PAGE = """<!DOCTYPE html><html><head><title>loop</title></head><body>
+<script>while (true) {}</script></body></html>"""
+# Loads, and then holds its renderer for ever.
+LATE_LOOP_PAGE = """<!DOCTYPE html><html><head><title>%s</title></head>
+<body onload="setTimeout(() => { while (true) {} })">late</body></html>""" % LATE_LOOP_TITLE
+# Asks for what nobody is there to give, and tells the server how each request settled.
+ASKING_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>
+<body style='background:#ffcc00'><script>
+const tell = (what, how) => fetch('/told?' + what + '=' + how);
+Notification.requestPermission().then(p => tell('notification', p));
+navigator.geolocation.getCurrentPosition(() => tell('location', 'given'),
+    e => tell('location', e.code === e.PERMISSION_DENIED ? 'denied' : 'error' + e.code));
+tell('open', window.open('about:blank') === null ? 'null' : 'handle');
+document.onclick = () => tell('clicked-open', window.open('about:blank', '_blank') === null ? 'null' : 'handle');
+</script></body></html>""" % ASKING_TITLE
 
 
 class Page(http.server.BaseHTTPRequestHandler):
@@ -71,14 +89,29 @@ class Page(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         Page.served.append(self.path)
-        if self.path in ("/dialogs.html", "/busy.html"):
-            self.send_page((DIALOGS_PAGE if self.path == "/dialogs.html" else BUSY_PAGE).encode())
+        pages = {"/dialogs.html": DIALOGS_PAGE, "/loop.html": LOOP_PAGE, "/asking.html": ASKING_PAGE,
+                 "/late-loop.html": LATE_LOOP_PAGE}
+        if self.path in pages:
+            self.send_page(pages[self.path].encode())
+            return
+        if self.path.startswith("/told?"):
+            self.send_page(b"")
+            return
+        if self.path == "/stall.html":
+            # The headers and the page's start, then nothing while the test runs.
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(b"<!DOCTYPE html><html><head><title>stall</title></head><body><p>part of it")
+            self.wfile.flush()
+            time.sleep(120)
             return
         if self.path not in ("/page.html", "/hang.html"):
             self.send_error(404)
             return
         # Slow enough for the poll to see the view busy; the hanging one outlasts a helper killed.
-        time.sleep(1.5 if self.path == "/page.html" else 30)
+        time.sleep(1.5 if self.path == "/page.html" else 15)
         body = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>"
                 "<body style='background:#ffcc00'><h1>served by the test</h1></body></html>" % PAGE_TITLE).encode()
         self.send_page(body)
@@ -176,10 +209,12 @@ def without_sandbox_switch(bindir, shots):
 
 def english_home_page(bindir, shots):
     # In an English session OK! opens the English home page, and the status line says so.
+    # Here the web helper's diagnostics are asked for.
     s = XSession(bindir)
     try:
         s.env.pop("LC_MESSAGES", None)
         s.env["LANG"] = "en_US.UTF-8"
+        s.env["VORLANE2_WEB_DEBUG"] = "1"
         read_status = status_reader(s, bindir, {"home": "VORLANE 2 home page", "busy": "Accessing the server.",
                                                  "japanese home": HOME_TITLE, "empty": ""})
         s.start()
@@ -199,6 +234,8 @@ def english_home_page(bindir, shots):
         check(seen[-1] == "home" and "japanese home" not in seen,
               "English: OK! shows the English home page's title (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == HOME_COLOUR, "English: the web view shows the shipped home page")
+        with open(os.path.join(s.tmp, "program.log"), errors="replace") as f:
+            check("qt.webenginecontext" in f.read(), "VORLANE2_WEB_DEBUG puts the web helper's diagnostics on standard error")
     finally:
         s.close()
 
@@ -213,7 +250,8 @@ def main(bindir):
     s = XSession(bindir)
     try:
         read_status = status_reader(s, bindir, {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY,
-                                                 "not shown": NOT_SHOWN, "empty": "", "dialogs": DIALOGS_TITLE})
+                                                 "not shown": NOT_SHOWN, "empty": "", "dialogs": DIALOGS_TITLE,
+                                                 "asking": ASKING_TITLE, "late loop": LATE_LOOP_TITLE})
 
         def watch(until, timeout):
             """Statuses seen, in order without repeats, until `until` shows or time runs out."""
@@ -258,19 +296,37 @@ def main(bindir):
             s._run("xdotool", "type", "--delay", "20", address)
             s.key("Return")
 
-        # The next address while a page's script holds its renderer mid-load: the engine
-        # takes it up only when the script lets go, and the status follows it there.
-        enter("127.0.0.1:%d/busy.html" % port)
-        check(s.wait_for(lambda: "/busy.html" in Page.served, 20) is not None, "the busy page is asked for")
-        time.sleep(1)
+        def shows_page_again(after):
+            enter("127.0.0.1:%d/page.html" % port)
+            seen = watch("page", 30)
+            check(seen[-1] == "page" and "busy" in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
+                  "after %s the next address loads with its own status (saw %s)" % (after, seen))
+
+        # The next address while a page's script holds its renderer mid-load: that renderer
+        # is ended and the address loads at once, with its own status.
+        enter("127.0.0.1:%d/loop.html" % port)
+        check(s.wait_for(lambda: "/loop.html" in Page.served, 20) is not None, "the looping page is asked for")
+        time.sleep(3)
         asked = time.monotonic()
         enter("127.0.0.1:%d/page.html" % port)
         seen = watch("page", 30)
         took = time.monotonic() - asked
-        print("     the next address after the busy page: %s in %.1f s" % (seen, took))
+        print("     the next address after the looping page: %s in %.1f s" % (seen, took))
         check(seen[-1] == "page" and "not shown" not in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
               "an address asked for while a page holds its renderer shows its page and title (saw %s)" % seen)
-        check(took > HOLD_SECONDS - 3, "the view stayed busy while the script held the renderer (%.1f s)" % took)
+        check(took < 8, "it is not held up by the looping page (%.1f s)" % took)
+        # The same once the page has loaded: the address goes to a new renderer, at once or
+        # when the old one has been silent too long, and shows with its own status.
+        enter("127.0.0.1:%d/late-loop.html" % port)
+        seen = watch("late loop", 30)
+        check(seen[-1] == "late loop", "the page that loops once loaded loads (saw %s)" % seen)
+        asked = time.monotonic()
+        enter("127.0.0.1:%d/page.html" % port)
+        seen = watch("page", 30)
+        took = time.monotonic() - asked
+        print("     the next address after a page that loops once loaded: %s in %.1f s" % (seen, took))
+        check(seen[-1] == "page" and "busy" in seen and "not shown" not in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
+              "an address asked for while the page shown loops shows its page and title (saw %s)" % seen)
 
         # A page's dialogs are declined at once: no window of their own, nothing held up.
         before = top_windows(s)
@@ -292,13 +348,48 @@ def main(bindir):
               "a javascript: address ends the busy text: the page could not be shown (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the page shown before stays")
 
+        # Requests nobody is there to answer are declined at once, and window.open opens
+        # nothing and gives the page no handle, also after a click on the page.
+        enter("127.0.0.1:%d/asking.html" % port)
+        seen = watch("asking", 30)
+        check(seen[-1] == "asking", "the page that asks for more loads (saw %s)" % seen)
+        s.click(*WEB_INSIDE)
+        told = s.wait_for(lambda: len([p for p in Page.served if p.startswith("/told?")]) >= 4 and
+                          sorted(p for p in Page.served if p.startswith("/told?")), 10)
+        check(told == ["/told?clicked-open=null", "/told?location=denied", "/told?notification=denied",
+                       "/told?open=null"],
+              "notifications and the location are denied, window.open gives null (the page told %s)" % told)
+        check(top_windows(s) == before, "no window of the page's own (new: %s)" % (top_windows(s) - before))
+
+        # A page whose script never lets go of its renderer, loaded or typed as an address.
+        for address, what, shot in (("127.0.0.1:%d/loop.html" % port, "a looping page", "info-loop.png"),
+                                    ("javascript:while(true){}", "a looping javascript: address", "info-loop-js.png")):
+            asked = time.monotonic()
+            enter(address)
+            seen = watch("not shown", 30)
+            took = time.monotonic() - asked
+            print("     %s: %s in %.1f s" % (what, seen, took))
+            s.screenshot(os.path.join(shots, shot))
+            check(seen[-1] == "not shown" and "busy" in seen,
+                  "%s ends the busy text: the page could not be shown (saw %s)" % (what, seen))
+            shows_page_again(what)
+
+        # A server that sends the page's start and then nothing: waited for a while, then given up.
+        asked = time.monotonic()
+        enter("127.0.0.1:%d/stall.html" % port)
+        seen = watch("not shown", 40)
+        took = time.monotonic() - asked
+        print("     a page that never finishes: %s in %.1f s" % (seen, took))
+        check(seen[-1] == "not shown" and "busy" in seen,
+              "a page that never finishes is given up: it could not be shown (saw %s)" % seen)
+        check(took > 15, "a slow server is waited for a while (%.1f s)" % took)
+        check(helper_of(s.proc.pid) is not None, "the helper that gave it up runs on")
+        shows_page_again("a page that never finished")
+
         enter("127.0.0.1:%d/hang.html" % port)
         check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "a page that hangs keeps the view busy")
         helper = helper_of(s.proc.pid)
         check(helper is not None, "the web view runs in a helper of the program")
-        time.sleep(17)  # longer than a silent helper is given
-        check(read_status() == "busy" and helper_of(s.proc.pid) == helper,
-              "a slow server is waited for: the helper that waits on it is not given up")
         if helper:
             os.kill(helper, signal.SIGKILL)
         seen = watch("not shown", 10)
@@ -329,6 +420,10 @@ def main(bindir):
         check(s.wait_window(MAIN, timeout=5) is not None, "NO! returns to the title menu")
         check(info is not None and s.wait_gone(info, timeout=5), "the information screen is gone")
         check(s.running(), "the program runs on")
+        with open(os.path.join(s.tmp, "program.log"), errors="replace") as f:
+            said = f.read()
+        check("qt.webenginecontext" not in said and "GL" not in said,
+              "the web helper's graphics diagnostics are not on standard error (said %r)" % said[-400:])
     finally:
         s.close()
         server.shutdown()

@@ -8,33 +8,60 @@
 //                   quit                                 (so does the end of input)
 //   to the game:    loading <seq>      a load started (a link followed counts too);
 //                                      seq is the last navigate seen, as below
+//                   progress <percent> the load under way moved on
 //                   title <text>
 //                   url <text>
 //                   done <seq>         a load ended; seq is the one it started under
 //                   unanswered <seq>   the engine took that address up without a load
 //                                      (a javascript: address) and will say no more
+//                   failed <seq>       the load under way was given up: it stood still,
+//                                      or the page's renderer stopped answering
+//                   alive              every 5 s, so a hung process can be told apart
 //
 // A page's own dialogs (alert, confirm, prompt, a file picker) never open a window:
-// they are declined at once and the page goes on.
-//                   alive              every 5 s, so a hung process can be told apart
+// they are declined at once and the page goes on. So are its requests for more
+// (notifications, the location, a camera, the full screen), and window.open gives
+// it no window.
+//
+// The engine's own diagnostics on standard error (a screenful about graphics each
+// start) go nowhere unless VORLANE2_WEB_DEBUG is set.
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <QGuiApplication>
 #include <xcb/xcb.h>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr int kStartMs = 3000;
+// A load whose progress stands still this long is given up: a server that sent part
+// of a page and no more, or none at all.
+constexpr int kStalledMs = 20000;
+// The page's renderer is asked every second to answer. One silent this long is ended
+// (a page that loops for ever would also keep a core busy), and so is one that has
+// missed an answer when the next address is asked for.
+constexpr int kProbeMs = 1000;
+constexpr int kHungMs = 10000;
+constexpr int kSlowMs = 1500;
 
 int channel = -1;  // our own copy of stdout: the engine's chatter goes to stderr
 
@@ -53,7 +80,32 @@ void send(const QString& line) {
 // (and every address asked for after it) until someone answers it: none is shown.
 class Page : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    explicit Page(QObject* parent) : QWebEnginePage(parent) {
+        // Nobody is there to answer a page's requests, and a request never answered
+        // leaves the page waiting: each is declined at once.
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl& origin, Feature feature) {
+                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
+                });
+        connect(this, &QWebEnginePage::fullScreenRequested, [](QWebEngineFullScreenRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested,
+                [](QWebEngineRegisterProtocolHandlerRequest r) { r.reject(); });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested,
+                [](QWebEngineFileSystemAccessRequest r) { r.reject(); });
+        // A window opened by the page would have nowhere to show: the page gets none,
+        // and no handle that pretends there is one. The engine's own refusal covers
+        // only opening without a click, so window.open itself answers null everywhere.
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        QWebEngineScript noWindows;
+        noWindows.setName(QStringLiteral("no windows"));
+        noWindows.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        noWindows.setWorldId(QWebEngineScript::MainWorld);
+        noWindows.setRunsOnSubFrames(true);
+        noWindows.setSourceCode(QStringLiteral(
+            "Object.defineProperty(window, 'open', {value: function open() { return null; },"
+            " writable: false, configurable: false});"));
+        scripts().insert(noWindows);
+    }
 
 protected:
     void javaScriptAlert(const QUrl&, const QString&) override {}
@@ -71,22 +123,39 @@ protected:
 class Embedded {
 public:
     Embedded() {
-        view_.setPage(new Page(&view_));
+        page_ = new Page(&view_);
+        view_.setPage(page_);
         recreated_.page = this;
         view_.installEventFilter(&recreated_);
         QObject::connect(&view_, &QWebEngineView::loadStarted, [this] {
-            loading_ = true;
+            loading_ = true, waiting_ = false, quiet_ = false;
             answered_ = seq_;
+            moved_.restart();
             send("loading " + QString::number(seq_));
         });
+        QObject::connect(&view_, &QWebEngineView::loadProgress, [this](int percent) {
+            moved_.restart();
+            if (loading_ && !quiet_) send("progress " + QString::number(percent));
+        });
         QObject::connect(&view_, &QWebEngineView::loadFinished, [this](bool) {
-            loading_ = false;
+            loading_ = false, waiting_ = false;
+            if (quiet_) return;
             send("title " + view_.title());
             send("url " + view_.url().toString());
             send("done " + QString::number(answered_));
         });
-        QObject::connect(&view_, &QWebEngineView::titleChanged, [](const QString& t) { send("title " + t); });
-        QObject::connect(&view_, &QWebEngineView::urlChanged, [](const QUrl& u) { send("url " + u.toString()); });
+        QObject::connect(&view_, &QWebEngineView::titleChanged, [this](const QString& t) {
+            if (!quiet_) send("title " + t);
+        });
+        QObject::connect(&view_, &QWebEngineView::urlChanged, [this](const QUrl& u) {
+            if (!quiet_) send("url " + u.toString());
+        });
+        QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, [this] { rendererGone(); });
+        probe_.setInterval(kProbeMs);
+        QObject::connect(&probe_, &QTimer::timeout, [this] { watch(); });
+        probe_.start();
+        moved_.start();
+        clock_.start();
     }
 
     void handle(const QByteArray& line) {
@@ -103,23 +172,109 @@ public:
         } else if (w[0] == "size" && w.size() == 3) {
             view_.resize(w[1].toInt(), w[2].toInt());
         } else if (w[0] == "navigate" && w.size() == 3) {
-            const qint64 seq = seq_ = w[1].toLongLong();
-            // While a load is under way the engine folds the new address into it and says
-            // no new start: the end of that load is this address's end (a page whose
-            // script holds its renderer ends only when the script lets go).
-            if (loading_) answered_ = seq;
-            view_.setUrl(QUrl::fromEncoded(w[2]));
-            // Otherwise a load starts at once or never: the engine runs a javascript:
-            // address in the page shown and reports nothing about it.
-            QTimer::singleShot(kStartMs, &view_, [this, seq] {
-                if (seq == seq_ && answered_ != seq && !loading_) send("unanswered " + QString::number(seq));
-            });
+            seq_ = w[1].toLongLong();
+            next_ = QUrl::fromEncoded(w[2]);
+            // A renderer that is not answering would hold the next address as long as it
+            // hangs: it is ended first, and the address goes to a new one.
+            if (ending_ || (renderer_ && silentFor() > kSlowMs)) {
+                again();
+                return;
+            }
+            go();
         } else if (w[0] == "quit") {
             QCoreApplication::quit();
         }
     }
 
 private:
+    void go() {
+        const qint64 seq = seq_;
+        const QUrl url = asked_ = std::exchange(next_, QUrl());
+        askedAt_ = clock_.elapsed();
+        // While a load is under way the engine folds the new address into it and says
+        // no new start: the end of that load is this address's end (a page whose
+        // script holds its renderer ends only when the script lets go).
+        if (loading_) answered_ = seq;
+        quiet_ = false, waiting_ = true;
+        moved_.restart();
+        view_.setUrl(url);
+        // Otherwise a load starts at once or never: the engine runs a javascript:
+        // address in the page shown and reports nothing about it.
+        QTimer::singleShot(kStartMs, &view_, [this, seq] {
+            if (seq == seq_ && answered_ != seq && !loading_ && waiting_) {
+                waiting_ = false;
+                send("unanswered " + QString::number(seq));
+            }
+        });
+    }
+
+    // Every second: is the page's renderer still there to answer, and is the load under
+    // way still moving?
+    void watch() {
+        renderer_ = page_->renderProcessPid();
+        if (!renderer_) {
+            silentSince_ = -1;  // nothing to ask yet: the engine is still starting one
+        } else {
+            if (silentSince_ < 0) silentSince_ = clock_.elapsed();
+            // An isolated world, so the page's own script cannot answer in its place; every
+            // tick asks afresh, as an answer lost with a document that went is never given.
+            page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld,
+                                 [this, pid = renderer_](const QVariant& v) {
+                                     if (v.toInt() == 1 && pid == renderer_) silentSince_ = -1;
+                                 });
+        }
+        if (ending_) return;  // until the engine says the one ended has gone
+        const bool pending = (loading_ || waiting_) && !quiet_;
+        if (renderer_ && silentFor() > kHungMs) {
+            if (pending && silentSince_ < askedAt_) {
+                // The page shown before went silent before this address was asked for and
+                // holds it, even once the engine says its load started: it never had its turn.
+                again();
+            } else {
+                if (pending) giveUp();
+                endRenderer();
+            }
+        } else if (loading_ && !quiet_ && moved_.elapsed() > kStalledMs) {
+            giveUp();
+            page_->triggerAction(QWebEnginePage::Stop);
+        }
+    }
+
+    qint64 silentFor() const { return silentSince_ < 0 ? 0 : clock_.elapsed() - silentSince_; }
+
+    void giveUp() {
+        quiet_ = true, waiting_ = false;
+        send("failed " + QString::number(seq_));
+    }
+
+    void endRenderer() {
+        if (!renderer_ || ending_) return;
+        ending_ = true;
+        ::kill(static_cast<pid_t>(renderer_), SIGKILL);
+    }
+
+    // The address asked for last goes to a new renderer once this one has gone.
+    void again() {
+        if (next_.isEmpty()) next_ = asked_;
+        quiet_ = true;
+        endRenderer();
+        // Should the engine not say that it has gone, the address is not left waiting.
+        QTimer::singleShot(kSlowMs, &view_, [this] {
+            if (!next_.isEmpty()) go();
+        });
+    }
+
+    void rendererGone() {
+        renderer_ = 0;
+        ending_ = false;
+        silentSince_ = -1;
+        loading_ = false;
+        // The address asked for goes to a new renderer once the engine has let go of this one.
+        if (!next_.isEmpty()) QTimer::singleShot(0, &view_, [this] {
+                if (!next_.isEmpty()) go();
+            });
+    }
+
     // Our window is moved into the game's on the server; again whenever Qt makes it
     // anew (it does when the page first draws with GL).
     void moveIntoHost() {
@@ -137,10 +292,22 @@ private:
         }
     } recreated_;
     QWebEngineView view_;
+    Page* page_ = nullptr;
     xcb_window_t host_ = 0;
     qint64 seq_ = 0;
     qint64 answered_ = 0;  // the last address a load took up
     bool loading_ = false;
+    bool waiting_ = false;  // an address asked for has not started a load yet
+    bool quiet_ = false;    // the load under way was given up: nothing more is said of it
+    QUrl asked_;            // the address asked for last
+    QUrl next_;             // an address waiting for a hung renderer to go
+    QTimer probe_;
+    QElapsedTimer moved_;       // since the load under way last moved on
+    QElapsedTimer clock_;
+    qint64 silentSince_ = -1;   // on clock_: the renderer was asked then and has not answered since
+    qint64 askedAt_ = 0;        // on clock_: the address asked for last
+    qint64 renderer_ = 0;       // its process
+    bool ending_ = false;       // it was told to end and has not gone yet
 };
 
 }  // namespace
@@ -150,6 +317,11 @@ int main(int argc, char** argv) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() == 1) return 0;
     channel = dup(STDOUT_FILENO);
+    // The engine and its processes write diagnostics to both; the player has no use for them.
+    if (qEnvironmentVariableIsEmpty("VORLANE2_WEB_DEBUG")) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    }
     dup2(STDERR_FILENO, STDOUT_FILENO);
 
     // A page in a small window needs no GL: software drawing here and in the engine
