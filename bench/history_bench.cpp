@@ -12,7 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "history/store.h"
 #include "modes/game_log.h"
+#include "runtime/random.h"
 #include "support/harness.h"
 
 using vl::test::Harness;
@@ -79,5 +83,49 @@ void BM_StrikePathAndItsBookkeeping(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StrikePathAndItsBookkeeping)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Ten years of heavy daily play: 100 000 games through the store, each with the letters and
+// wrong keys of a typical sprint. Reports the file's size and the time of one game's write.
+void BM_TenYearsOfGames(benchmark::State& state) {
+    constexpr int kGames = 100'000;
+    for (auto _ : state) {
+        vl::test::TempDir dir;
+        const std::string path = dir.file("history.sqlite");
+        vl::history::Store store(path, nullptr);
+        vl::SeededRandom rng(27);
+        std::vector<double> each;
+        each.reserve(kGames);
+        for (int i = 0; i < kGames; ++i) {
+            vl::history::Game g;
+            g.started = 1'800'000'000 + i * 3150;
+            g.mode = i % 4 == 0 ? "lanes" : i % 4 == 1 ? "sprint" : i % 4 == 2 ? "battle" : "training";
+            g.seconds = 60;
+            g.score = 50 * (i % 150);
+            g.strokes = i % 150;
+            g.misses = 5;
+            g.level = 1;
+            g.outcome = "over";
+            for (char c = 'A'; c <= 'Z'; ++c)
+                if (rng.next() < 0.8) g.letters[c] = {4, 4, 4, 1500, {}};
+            for (int k = 0; k < 5; ++k)
+                g.letters['A' + static_cast<int>(rng.next() * 26)].pressed['A' + static_cast<int>(rng.next() * 26)]++;
+            const auto t0 = Clock::now();
+            store.add(g);
+            each.push_back(ns(Clock::now() - t0));
+        }
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        const Figures f = figures(each);
+        state.counters["games"] = kGames;
+        state.counters["file_mib"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
+        state.counters["write_median_us"] = f.median / 1000.0;
+        state.counters["write_p99_us"] = f.p99 / 1000.0;
+    }
+}
+BENCHMARK(BM_TenYearsOfGames)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
