@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -163,8 +164,12 @@ int latency(App& app, int seconds) {
         const QChar c = QChar::fromLatin1(before.empty() ? 'A' : before[0]);
         QWidget* target = g.host.windowOf(s);
         pressed = wall.nsecsElapsed();
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (c.unicode() - 'A'),
-                                                          Qt::NoModifier, QString(c)));
+        // Stamped as the window system stamps its key events: monotonic milliseconds.
+        auto* key = new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (c.unicode() - 'A'), Qt::NoModifier, QString(c));
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        key->setTimestamp(static_cast<quint64>(t.tv_sec) * 1000 + static_cast<quint64>(t.tv_nsec) / 1'000'000);
+        QCoreApplication::postEvent(target, key);
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A + (c.unicode() - 'A'),
                                                           Qt::NoModifier, QString(c)));
         QTimer::singleShot(gap(rng), press);

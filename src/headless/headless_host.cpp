@@ -98,4 +98,9 @@ std::vector<std::string> HeadlessHost::logged(const std::string& prefix) const {
     return out;
 }
 
+void HeadlessHost::recordGame(const history::Game& game) {
+    games.push_back(game);
+    games.back().started = utcNow - static_cast<std::int64_t>(game.seconds);
+}
+
 }  // namespace vl

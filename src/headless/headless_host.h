@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "history/record.h"
 #include "runtime/host.h"
 #include "runtime/random.h"
 
@@ -37,6 +38,10 @@ public:
         bool operator==(const Announcement&) const = default;
     };
     std::vector<Announcement> announced;
+    // The games recorded, in order; `started` counts back from this wall-clock time.
+    std::vector<history::Game> games;
+    std::int64_t utcNow = 1'800'000'000;
+    bool timesLetters = true;  // false: a host that cannot tell paint and key times
 
     std::string timeOfDay() override { return clock; }
     void randomize() override;
@@ -57,6 +62,12 @@ public:
     void beginWindowMove(Screen& screen) override;
     void quit() override;
     void announce(Screen& from, const std::string& text, Politeness politeness) override;
+    void recordGame(const history::Game& game) override;
+    // Painted the moment the model changed, struck at the model's now.
+    std::optional<Millis> letterTime(const Screen&, Millis shownAt, Millis now) override {
+        if (!timesLetters) return std::nullopt;
+        return now - shownAt;
+    }
 
     // Log entries starting with a prefix, e.g. "open ".
     std::vector<std::string> logged(const std::string& prefix) const;

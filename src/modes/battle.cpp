@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "modes/game_log.h"
 #include "modes/letters.h"
 #include "runtime/desktop.h"
 #include "runtime/key_codes.h"
@@ -96,6 +97,8 @@ public:
             hpdrain = lv.hpDrain;
             bardrain = lv.barDrain;
             if (lv.enemyImage) (*this)["enemy"].setPicture((*this)[lv.enemyImage].picture());
+            enemyHp_ = lv.enemyHp;
+            log_.begin(*this, "battle");
         });
 
         // Hit points and bar drain together, 10 twips a point.
@@ -111,18 +114,23 @@ public:
             if (labelValue((*this)["ehp"]) <= 0) {
                 // A loss needs no word here: the game-over notice says it.
                 announce(spoken({"Label4"}) + " CLEAR!!", Politeness::Assertive);
+                endGame("won");
                 close();
                 desktop().cleared = desktop().stage;
                 open("rpmap");
                 return;
             }
             if (labelValue((*this)["hp"]) <= 0) {
+                endGame("lost");
                 close();
                 open("gameover");
             }
         });
 
-        onTimer("Timer3", [this] { letters::refresh((*this)["typ"], letters::alphabet, pick); });
+        onTimer("Timer3", [this] {
+            letters::refresh((*this)["typ"], letters::alphabet, pick);
+            log_.showing(0, (*this)["typ"].caption());
+        });
 
         onKeyDown([this](int code, bool) {
             // Space, a key no letter uses, casts the spell as a click on it would.
@@ -130,7 +138,8 @@ public:
                 if ((*this)["hpup"].enabled()) castSpell();
                 return;
             }
-            if (!letters::strikes((*this)["typ"], letters::alphabet, code)) return;
+            if (!letters::strikes((*this)["typ"], letters::alphabet, code)) return log_.wrongKey(code);
+            log_.struck(0, static_cast<char>(code));
             pick = letters::draw(desktop(), 26);
             hitEnemy();
         });
@@ -141,12 +150,19 @@ public:
         onClick("hpup", [this] { castSpell(); });
 
         onClick("Label2", [this] {
+            endGame("closed");
             close();
             open("rpmap");
         });
     }
 
 private:
+    // A battle's score is the damage dealt; its level the map's.
+    void endGame(const char* outcome) {
+        const auto left = std::max<std::int64_t>(labelValue((*this)["ehp"]), 0);
+        log_.end(outcome, enemyHp_ - left, std::clamp(desktop().stage, 1, 5));
+    }
+
     // The spell, once a battle. Its cap holds once the hit points reach the
     // maximum, so it adds 50 and never takes them past 200.
     void castSpell() {
@@ -170,6 +186,8 @@ private:
     // Kept for the whole run like every screen variable; Load sets them all.
     int pick = 0;
     int attack = 0, hpdrain = 0, bardrain = 0;
+    int enemyHp_ = 0;
+    GameLog log_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <array>
 #include <string_view>
 
+#include "modes/game_log.h"
 #include "modes/letters.h"
 #include "runtime/desktop.h"
 #include "scores/score_file.h"
@@ -92,6 +93,7 @@ public:
         onLoad([this] {
             setPicture(desktop().sharedPicture);
             desktop().randomize();  // the picks stay as the last game left them
+            log_.begin(*this, "lanes", 3);
         });
         onTimer("Timer2", [this] { move(lanes_[0]); });
         onTimer("Timer3", [this] { move(lanes_[1]); });
@@ -101,6 +103,7 @@ public:
         onTimer("Timer7", [this] {
             if (labelValue(control(miss_)) <= 0) {
                 scores::store(desktop().host(), scores::lanesFile, labelValue(control(scr_)));
+                endGame("over");
                 close();
                 open("gameover");
                 return;
@@ -114,10 +117,18 @@ public:
         });
         onKeyDown([this](int code, bool) {
             if (control(clear_).visible()) return;  // after the clear keys do nothing
-            for (Lane& l : lanes_)
-                if (letters::strikes(control(l.letter), l.table, code)) strike(l);
+            bool hit = false;
+            for (std::size_t k = 0; k < 3; ++k) {
+                Lane& l = lanes_[k];
+                if (!letters::strikes(control(l.letter), l.table, code)) continue;
+                log_.struck(static_cast<int>(k), static_cast<char>(code));
+                strike(l);
+                hit = true;
+            }
+            if (!hit) log_.wrongKey(code);
         });
         onClick("Label5", [this] {
+            endGame("closed");
             close();
             open("main");
         });
@@ -143,8 +154,10 @@ private:
             showNumber(m, labelValue(m) - 1);
             announce(spoken({"Label4", "miss"}), Politeness::Polite);
             t.setLeft(kStart);  // the same letter comes back
+            log_.again(static_cast<int>(&l - lanes_.data()));
         }
         letters::refresh(t, l.table, this->*l.pick);
+        log_.showing(static_cast<int>(&l - lanes_.data()), t.caption());
     }
 
     void strike(Lane& l) {
@@ -172,7 +185,12 @@ private:
             control(clear_).setVisible(true);
             (*this)["Timer11"].setEnabled(true);
             announce(spoken({"clear", "Label3", "scr"}), Politeness::Assertive);
+            endGame("cleared");
         }
+    }
+
+    void endGame(const char* outcome) {
+        log_.end(outcome, labelValue(control(scr_)), static_cast<int>(labelValue(control(level_))));
     }
 
     // Screen variables: they outlive the screen, so a later game shows the last game's letters.
@@ -184,6 +202,7 @@ private:
         {letters::bottomRow, &Lanes::pick3},
     }};
     int scr_ = -1, miss_ = -1, level_ = -1, clear_ = -1;
+    GameLog log_;
 };
 
 }  // namespace

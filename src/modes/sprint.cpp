@@ -2,6 +2,7 @@
 // a stroke; at 0 a result box ranks the strokes and the score is stored.
 #include <string>
 
+#include "modes/game_log.h"
 #include "modes/letters.h"
 #include "runtime/desktop.h"
 #include "runtime/texts.h"
@@ -68,6 +69,7 @@ public:
             setPicture(desktop().sharedPicture);
             desktop().randomize();
             pick_ = letters::draw(desktop(), 26);
+            log_.begin(*this, "sprint");
         });
 
         onTimer("Timer1", [this] {
@@ -76,11 +78,15 @@ public:
             showNumber(tim, labelValue(tim) - 1);
         });
 
-        onTimer("Timer2", [this] { letters::refresh((*this)["typ"], letters::alphabet, pick_); });
+        onTimer("Timer2", [this] {
+            letters::refresh((*this)["typ"], letters::alphabet, pick_);
+            log_.showing(0, (*this)["typ"].caption());
+        });
 
         onKeyDown([this](int code, bool) {
             if (labelValue((*this)["tim"]) == 0) return;  // the run is over
-            if (!letters::strikes((*this)["typ"], letters::alphabet, code)) return;
+            if (!letters::strikes((*this)["typ"], letters::alphabet, code)) return log_.wrongKey(code);
+            log_.struck(0, static_cast<char>(code));
             pick_ = letters::draw(desktop(), 26);
             Control& scr = (*this)["scr"];
             showNumber(scr, labelValue(scr) + 50);
@@ -98,6 +104,7 @@ public:
         });
 
         onClick("close", [this] {
+            log_.end("closed", labelValue((*this)["scr"]), 0);
             close();
             open("main");
         });
@@ -118,6 +125,7 @@ private:
         (*this)["Label9"].setCaption(rank);
         announce(spoken({"Label7", "Label8", "Label9"}), Politeness::Assertive);
         scores::store(desktop().host(), scores::sprintFile, labelValue((*this)["scr"]));
+        log_.end("over", labelValue((*this)["scr"]), 0);
         if (rank == "WONDERFUL") {
             close();
             open("ending");
@@ -125,6 +133,7 @@ private:
     }
 
     int pick_ = 0;
+    GameLog log_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/game_log.h"
 #include "modes/letters.h"
 #include "runtime/desktop.h"
 #include "shell/registry.h"
@@ -63,6 +64,7 @@ public:
             setPicture(desktop().sharedPicture);
             desktop().randomize();
             pick_ = letters::draw(desktop(), 26);
+            log_.begin(*this, "training");
         });
 
         onTimer("Timer1", [this] {
@@ -73,6 +75,7 @@ public:
 
         onTimer("Timer2", [this] {
             letters::refresh((*this)["typ"], letters::alphabet, pick_);
+            log_.showing(0, (*this)["typ"].caption());
             if (labelValue((*this)["scr"]) >= 10000) {
                 (*this)["Picture1"].setVisible(true);
                 (*this)["Timer3"].setEnabled(true);  // already running after the first time: no restart
@@ -80,18 +83,21 @@ public:
         });
 
         onKeyDown([this](int code, bool) {
-            if (!letters::strikes((*this)["typ"], letters::alphabet, code)) return;
+            if (!letters::strikes((*this)["typ"], letters::alphabet, code)) return log_.wrongKey(code);
+            log_.struck(0, static_cast<char>(code));
             pick_ = letters::draw(desktop(), 26);
             Control& scr = (*this)["scr"];
             showNumber(scr, labelValue(scr) + 50);
         });
 
         onTimer("Timer3", [this] {
+            endGame();
             close();
             open("gemenu");
         });
 
         onClick("Label1", [this] {
+            endGame();
             close();
             open("main");
         });
@@ -100,7 +106,13 @@ public:
     }
 
 private:
+    // Strikes still count in the moment between the goal and the mode select.
+    void endGame() {
+        log_.end((*this)["Picture1"].visible() ? "cleared" : "closed", labelValue((*this)["scr"]), 0);
+    }
+
     int pick_ = 0;
+    GameLog log_;
 };
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/export.h"
+#include "history/store.h"
 #include "qt/display.h"
 #include "qt/fonts.h"
 #include "qt/keys.h"
@@ -31,6 +35,16 @@ int main(int argc, char** argv) {
     if (opts.help || opts.version) {
         std::fputs((opts.help ? vl::options::usage(program) : vl::options::versionText()).c_str(), stdout);
         return 0;
+    }
+    if (opts.history) {
+        // The program's folder as Qt would give it, without starting Qt.
+        std::error_code ec;
+        const std::string dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+        const std::string path = vl::history::pathFor(dir, vl::scores::dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+        std::string problem;
+        if (vl::history::exportCsv(path, opts.letters, stdout, problem)) return 0;
+        std::fprintf(stderr, "vorlane2: %s\n", problem.c_str());
+        return 1;
     }
     vl::qt::choosePlatform(argc, argv);  // before the display check: it may settle on X
     vl::qt::DisplayCheck display(opts);

@@ -328,4 +328,32 @@ void QtHost::announce(Screen&, const std::string& text, Politeness politeness) {
     if (politeness == Politeness::Assertive) saidHow_ = Politeness::Assertive;
 }
 
+void QtHost::recordGame(const history::Game& game) {
+    if (!history_) history_ = std::make_unique<qt::HistoryWriter>(programDir(), userDataDir());
+    history::Game g = game;
+    g.started = QDateTime::currentSecsSinceEpoch() - static_cast<qint64>(game.seconds + 0.5);
+    history_->record(g);
+}
+
+void QtHost::painted(const Screen& s) {
+    auto& times = paints_[&s];
+    const Millis t = now();
+    times.push_back(t);
+    while (times.front() < t - 60'000) times.pop_front();
+}
+
+std::optional<Millis> QtHost::letterTime(const Screen& screen, Millis shownAt, Millis now) {
+    const auto it = paints_.find(&screen);
+    if (it == paints_.end() || keyStamp_ == 0) return std::nullopt;
+    const auto paint = std::lower_bound(it->second.begin(), it->second.end(), shownAt);
+    if (paint == it->second.end()) return std::nullopt;
+    // X and Wayland stamp events in milliseconds of the monotonic clock, wrapping at 32 bits.
+    const auto monotonicMs = static_cast<std::uint32_t>((clockBaseNs_ + clock_.nsecsElapsed()) / 1'000'000);
+    const std::uint32_t age = monotonicMs - static_cast<std::uint32_t>(keyStamp_);
+    if (age > 60'000) return std::nullopt;  // another clock: no time rather than a wrong one
+    const Millis keyAt = now - static_cast<Millis>(age);
+    if (keyAt < *paint) return std::nullopt;
+    return keyAt - *paint;
+}
+
 }  // namespace vl

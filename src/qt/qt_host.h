@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "runtime/host.h"
 #include "runtime/random.h"
 #include "qt/pictures.h"
+#include "qt/history_writer.h"
 #include "qt/store_writer.h"
 
 class QSocketNotifier;
@@ -78,6 +80,10 @@ public:
     // The window manager minimised or restored a window: the game's windows go and come
     // back with the top one, so a covered screen never stays out of reach.
     void windowMinimised();
+    // A screen's window painted now; the key event about to be dispatched, with the window
+    // system's timestamp. Together they time a letter from its paint to its strike.
+    void painted(const Screen& s);
+    void keyEventAt(unsigned long timestamp) { keyStamp_ = timestamp; }
 
     // Host
     std::string timeOfDay() override;
@@ -95,6 +101,8 @@ public:
     void beginWindowMove(Screen& screen) override;
     void quit() override;
     void announce(Screen& from, const std::string& text, Politeness politeness) override;
+    void recordGame(const history::Game& game) override;
+    std::optional<Millis> letterTime(const Screen& screen, Millis shownAt, Millis now) override;
 
 private:
     void tick();
@@ -125,6 +133,9 @@ private:
     };
     std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
     qt::StoreWriter scores_;
+    std::unique_ptr<qt::HistoryWriter> history_;  // from the first game on
+    std::unordered_map<const Screen*, std::deque<Millis>> paints_;  // the last minute's
+    unsigned long keyStamp_ = 0;
     // Said during the running dispatch, spoken once it has settled (a screen that says
     // something may close in the same handler, one that opens has no window yet).
     std::string said_;

@@ -193,6 +193,7 @@ int ScreenWindow::controlOfEdit(QObject* o) const {
 }
 
 void ScreenWindow::paintEvent(QPaintEvent*) {
+    host_->painted(*screen_);
     if (alertWhenShown_) {
         // Painted means mapped: the window manager now hears the request as a change of state.
         alertWhenShown_ = false;
@@ -261,6 +262,7 @@ void ScreenWindow::keyPressEvent(QKeyEvent* e) {
     const int code = keyCodeOf(*e);
     if (code == 0) return;
     const bool shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+    host_->keyEventAt(e->timestamp());
     host_->dispatch([&] { host_->desktop().keyDown(code, shift); });
     // Qt's focus goes where the core put the keys: a marked text box, or the window.
     if (!screen_->isOpen()) return;

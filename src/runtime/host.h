@@ -13,6 +13,9 @@ namespace vl {
 
 class Screen;
 class Control;
+namespace history {
+struct Game;
+}
 
 // The embedded web view of the information screen.
 class WebView {
@@ -69,6 +72,14 @@ public:
     virtual void beginWindowMove(Screen& screen) = 0;
     // End the program at once.
     virtual void quit() = 0;
+
+    // A game ended (or was closed): the host keeps it in the history, away from the game's
+    // thread, and never lets a failure there stop the game.
+    virtual void recordGame(const history::Game& game) = 0;
+    // Milliseconds from the first paint of the screen at or after `shownAt` (the time a letter
+    // appeared in the model) to the key event being handled at `now`; none when the host
+    // cannot tell. The Qt host takes the key event's own timestamp.
+    virtual std::optional<Millis> letterTime(const Screen& screen, Millis shownAt, Millis now) = 0;
 
     // What a player who cannot see must hear now (a result, a level up, a miss), said by
     // an open screen; the host hands it to assistive technology.

@@ -55,6 +55,10 @@ Options parse(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--history") {
+            o.history = true;
+        } else if (a == "--letters") {
+            o.letters = true;
         } else if (a == "--origin" || a.substr(0, 9) == "--origin=") {
             std::string_view v;
             if (a == "--origin") {
@@ -73,6 +77,7 @@ Options parse(const std::vector<std::string>& args) {
             return o.error = "unknown option '" + std::string(a) + "'", o;
         }
     }
+    if (o.letters && !o.history) o.error = "--letters goes with --history";
     return o;
 }
 
@@ -80,6 +85,7 @@ std::string versionText() { return std::string("vorlane2 ") + about::version + "
 
 std::string usage(const std::string& program) {
     return "Usage: " + program + " [--origin X,Y] [Qt options]\n"
+           "       " + program + " --history [--letters]\n"
            "       " + program + " --help | --version\n"
            "\n"
            "A keyboard-typing game: letters, lanes, a sprint and a battle on an 800 x 600 stage.\n"
@@ -87,6 +93,11 @@ std::string usage(const std::string& program) {
            "Options:\n"
            "  --origin X,Y   put the stage's top-left corner at X,Y (pixels) instead of the\n"
            "                 middle of the screen; --origin 0,0 is the corner\n"
+           "  --history      print every game played, oldest first, as CSV and exit:\n"
+           "                 started (UTC),mode,seconds,score,strokes,misses,level,outcome\n"
+           "  --letters      with --history: each game's letters instead, with the times\n"
+           "                 shown and struck, the milliseconds from appearing to strike,\n"
+           "                 and the wrong keys pressed while each was on show\n"
            "  --help, -h     show this help and exit\n"
            "  --version      show the version and exit\n"
            "  Qt's own options (-platform NAME, -display DISPLAY, ...) are passed to Qt.\n"
@@ -99,6 +110,7 @@ std::string usage(const std::string& program) {
            "  An installed copy keeps the two scores in $XDG_DATA_HOME/vorlane2; a copy run\n"
            "  from its own folder keeps them beside the program while that folder can be\n"
            "  written. Reading falls back to the other folder when the first has no file.\n"
+           "  history.sqlite          every game played (SQLite), in the scores' folder\n"
            "\n"
            "Environment:\n"
            "  XDG_DATA_HOME     the player's data folder (default: $HOME/.local/share)\n"

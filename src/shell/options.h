@@ -12,6 +12,9 @@ namespace vl::options {
 struct Options {
     bool help = false;
     bool version = false;
+    // Print the play history as CSV and exit; with `letters`, each game's letters.
+    bool history = false;
+    bool letters = false;
     // Where the stage's top-left corner stands on the desktop; none: the middle of the work area.
     std::optional<std::pair<int, int>> origin;
     // Qt's -platform and -display, when given: where the window system is to be found.

@@ -1,0 +1,74 @@
+"""The play history of the real program: a sprint played under a private Xvfb is listed
+by `vorlane2 --history` with the score the game stored, and its letters are timed from
+their paint to the key.
+
+Usage: test_history.py BINDIR    (the folder holding the built vorlane2)
+"""
+import csv
+import io
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_e2e  # noqa: E402
+from xsession import XSession  # noqa: E402
+
+
+class History(unittest.TestCase):
+    # A player's steps, as the walks take them.
+    expect, go, to_menu = test_e2e.Walk.expect, test_e2e.Walk.go, test_e2e.Walk.to_menu
+    score_file, type_passes = test_e2e.Walk.score_file, test_e2e.Walk.type_passes
+
+    def setUp(self):
+        self.x = XSession(test_e2e.BINDIR)
+
+    def tearDown(self):
+        self.x.close()
+
+    def history(self, *args):
+        env = {k: v for k, v in self.x.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        r = subprocess.run([os.path.join(self.x.progdir, "vorlane2"), "--history", *args], env=env,
+                           capture_output=True, text=True, timeout=30)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        return list(csv.DictReader(io.StringIO(r.stdout)))
+
+    def test_a_played_sprint_and_a_closed_lanes_game_are_listed_as_stored(self):
+        menu = self.to_menu()
+        modes = self.go(menu, "main", "start", "gemenu")
+        self.go(modes, "gemenu", "sprint", "zevoruvi")
+        self.type_passes(test_e2e.ALPHABET, 4)  # well short of the 150 strokes that roll the credits
+        menu = self.expect("main", timeout=63 + 10)
+        stored = int(self.score_file("hitscore.vrln"))
+        self.assertGreater(stored, 0)
+
+        modes = self.go(menu, "main", "start", "gemenu")
+        lanes = self.go(modes, "gemenu", "lanes", "vlns")
+        time.sleep(1)
+        self.go(lanes, "vlns", "close", "main")
+
+        games = self.x.wait_for(lambda: (lambda g: g if len(g) == 2 else None)(self.history()), 3)
+        self.assertIsNotNone(games, self.history())
+        sprint, lanes = games
+        self.assertEqual((sprint["mode"], sprint["outcome"], int(sprint["score"]), int(sprint["strokes"])),
+                         ("sprint", "over", stored, stored // 50))
+        self.assertAlmostEqual(float(sprint["seconds"]), 60, delta=0.5)
+        self.assertEqual((lanes["mode"], lanes["outcome"], lanes["score"]), ("lanes", "closed", "0"))
+        self.assertRegex(sprint["started"], r"\A\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\Z")
+        self.assertLessEqual(sprint["started"], lanes["started"])
+
+        # Letters typed on show were timed from their paint to the key event's own time.
+        letters = [r for r in self.history("--letters") if r["mode"] == "sprint"]
+        struck = sum(int(r["struck"]) for r in letters)
+        timed = sum(int(r["timed"]) for r in letters)
+        total = sum(int(r["total_ms"]) for r in letters)
+        self.assertEqual(struck, stored // 50)
+        self.assertGreater(timed, 0, letters)
+        self.assertLess(total / timed, 5000, letters)
+
+
+if __name__ == "__main__":
+    test_e2e.BINDIR = sys.argv.pop(1)
+    unittest.main(verbosity=2)
