@@ -80,7 +80,8 @@ Notification.requestPermission().then(p => tell('notification', p));
 navigator.geolocation.getCurrentPosition(() => tell('location', 'given'),
     e => tell('location', e.code === e.PERMISSION_DENIED ? 'denied' : 'error' + e.code));
 tell('open', window.open('about:blank') === null ? 'null' : 'handle');
-document.onclick = () => tell('clicked-open', window.open('about:blank', '_blank') === null ? 'null' : 'handle');
+document.onclick = () => tell('clicked-open', window.open('about:blank', '_blank') === null &&
+    document.open('about:blank', '_blank', '') === null ? 'null' : 'handle');
 </script></body></html>""" % ASKING_TITLE
 
 
