@@ -179,6 +179,23 @@ def helper_of(pid):
     return None
 
 
+def renderers_of(helper):
+    """The helper's page renderers: the children its engine's zygote forks, which keep its command line."""
+    parents = {}
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open("/proc/%s/stat" % d) as f:
+                    parents[int(d)] = int(f.read().rsplit(")", 1)[1].split()[1])
+                with open("/proc/%s/cmdline" % d, "rb") as f:
+                    if b"--type=zygote" not in f.read():
+                        del parents[int(d)]
+            except OSError:
+                parents.pop(int(d), None)
+    zygotes = {pid for pid, parent in parents.items() if parent == helper}
+    return [pid for pid, parent in parents.items() if parent in zygotes]
+
+
 def without_sandbox_switch(bindir, shots):
     """As root with the engine's sandbox left on, the engine is never started: the
     game lives on with a blank view and says in the status line that pages cannot be shown."""
@@ -386,6 +403,17 @@ def main(bindir):
         check(took > 15, "a slow server is waited for a while (%.1f s)" % took)
         check(helper_of(s.proc.pid) is not None, "the helper that gave it up runs on")
         shows_page_again("a page that never finished")
+
+        # The page's renderer killed from outside (as by the system short of memory) while it loads.
+        enter("127.0.0.1:%d/stall.html" % port)
+        check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "the page that never finishes is busy")
+        renderers = renderers_of(helper_of(s.proc.pid))
+        check(len(renderers) == 1, "the helper has one page renderer (%s)" % renderers)
+        for pid in renderers:
+            os.kill(pid, signal.SIGKILL)
+        seen = watch("not shown", 10)
+        check(seen[-1] == "not shown", "a renderer killed while loading: the page could not be shown (saw %s)" % seen)
+        shows_page_again("a renderer killed")
 
         enter("127.0.0.1:%d/hang.html" % port)
         check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "a page that hangs keeps the view busy")

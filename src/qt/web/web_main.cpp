@@ -269,6 +269,9 @@ private:
     }
 
     void rendererGone() {
+        // One that went by itself (it crashed, or was killed from outside) takes the load
+        // under way with it; the engine would call that load finished.
+        if (!ending_ && (loading_ || waiting_) && !quiet_ && next_.isEmpty()) giveUp();
         renderer_ = 0;
         ending_ = false;
         silentSince_ = -1;
