@@ -7,10 +7,11 @@ typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
 shows the busy text while it loads and then that page's title; a javascript:
 address, which the engine never reports as loaded, a page whose script loops
 for ever (loaded, or typed as a javascript: address), a page whose server sends
-part of it and then stalls, a web helper killed while a page loads and one that
-hangs all end the busy text with "could not be shown", and the next Enter shows
-the page again with its own status. The next address asked for while a page's
-script holds its renderer, as it loads or once it has loaded, is not held by it. A page's alert, confirm, prompt, file
+part of it and then stalls, a page renderer killed while it loads, a web helper
+killed while a page loads and one that hangs all end the busy text with "could
+not be shown", and the next Enter shows the page again with its own status. The
+next address asked for while a page's script holds its renderer, as it loads or
+once it has loaded, is not held by it. A page's alert, confirm, prompt, file
 picker and leave question open no window and hold nothing up; its requests for
 notifications and the location are denied, and window.open gives it null. The
 helper's graphics diagnostics stay off standard error unless VORLANE2_WEB_DEBUG
