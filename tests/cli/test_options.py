@@ -25,7 +25,7 @@ class Options(unittest.TestCase):
         self.assertEqual((r.returncode, r.stderr), (0, ""))
         for word in ("--origin X,Y", "--help", "--version", "-platform", "fback.jpg", "spcity.jpg", "vlnscore.vrln",
                      "hitscore.vrln", "vorlane2-web", "XDG_DATA_HOME", "HOME", "DISPLAY", "WAYLAND_DISPLAY",
-                     "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QTWEBENGINE_DISABLE_SANDBOX", "LANGUAGE",
+                     "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QTWEBENGINE_DISABLE_SANDBOX", "VORLANE2_WEB_DEBUG", "LANGUAGE",
                      "LC_MESSAGES", "vorlane2.mo", "po/vorlane2.pot"):
             self.assertIn(word, r.stdout)
 
