@@ -25,8 +25,9 @@ class Options(unittest.TestCase):
         self.assertEqual((r.returncode, r.stderr), (0, ""))
         for word in ("--origin X,Y", "--help", "--version", "-platform", "fback.jpg", "spcity.jpg", "vlnscore.vrln",
                      "hitscore.vrln", "vorlane2-web", "XDG_DATA_HOME", "HOME", "DISPLAY", "WAYLAND_DISPLAY",
-                     "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QTWEBENGINE_DISABLE_SANDBOX", "LANGUAGE",
-                     "LC_MESSAGES", "vorlane2.mo", "po/vorlane2.pot", "--history", "--letters", "history.sqlite"):
+                     "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QTWEBENGINE_DISABLE_SANDBOX", "VORLANE2_WEB_DEBUG",
+                     "LANGUAGE", "LC_MESSAGES", "vorlane2.mo", "po/vorlane2.pot", "--history", "--letters",
+                     "history.sqlite"):
             self.assertIn(word, r.stdout)
 
     def test_a_bad_option_is_an_error_with_status_2(self):

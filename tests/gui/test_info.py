@@ -7,10 +7,11 @@ typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
 shows the busy text while it loads and then that page's title; a javascript:
 address, which the engine never reports as loaded, a page whose script loops
 for ever (loaded, or typed as a javascript: address), a page whose server sends
-part of it and then stalls, a web helper killed while a page loads and one that
-hangs all end the busy text with "could not be shown", and the next Enter shows
-the page again with its own status. The next address asked for while a page's
-script holds its renderer, as it loads or once it has loaded, is not held by it. A page's alert, confirm, prompt, file
+part of it and then stalls, a page renderer killed while it loads, a web helper
+killed while a page loads and one that hangs all end the busy text with "could
+not be shown", and the next Enter shows the page again with its own status. The
+next address asked for while a page's script holds its renderer, as it loads or
+once it has loaded, is not held by it. A page's alert, confirm, prompt, file
 picker and leave question open no window and hold nothing up; its requests for
 notifications and the location are denied, and window.open gives it null. The
 helper's graphics diagnostics stay off standard error unless VORLANE2_WEB_DEBUG
@@ -80,7 +81,8 @@ Notification.requestPermission().then(p => tell('notification', p));
 navigator.geolocation.getCurrentPosition(() => tell('location', 'given'),
     e => tell('location', e.code === e.PERMISSION_DENIED ? 'denied' : 'error' + e.code));
 tell('open', window.open('about:blank') === null ? 'null' : 'handle');
-document.onclick = () => tell('clicked-open', window.open('about:blank', '_blank') === null ? 'null' : 'handle');
+document.onclick = () => tell('clicked-open', window.open('about:blank', '_blank') === null &&
+    document.open('about:blank', '_blank', '') === null ? 'null' : 'handle');
 </script></body></html>""" % ASKING_TITLE
 
 
@@ -176,6 +178,23 @@ def helper_of(pid):
             if "(vorlane2-web)" in stat and int(stat.rsplit(")", 1)[1].split()[1]) == pid:
                 return int(d)
     return None
+
+
+def renderers_of(helper):
+    """The helper's page renderers: the children its engine's zygote forks, which keep its command line."""
+    parents = {}
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open("/proc/%s/stat" % d) as f:
+                    parents[int(d)] = int(f.read().rsplit(")", 1)[1].split()[1])
+                with open("/proc/%s/cmdline" % d, "rb") as f:
+                    if b"--type=zygote" not in f.read():
+                        del parents[int(d)]
+            except OSError:
+                parents.pop(int(d), None)
+    zygotes = {pid for pid, parent in parents.items() if parent == helper}
+    return [pid for pid, parent in parents.items() if parent in zygotes]
 
 
 def without_sandbox_switch(bindir, shots):
@@ -385,6 +404,17 @@ def main(bindir):
         check(took > 15, "a slow server is waited for a while (%.1f s)" % took)
         check(helper_of(s.proc.pid) is not None, "the helper that gave it up runs on")
         shows_page_again("a page that never finished")
+
+        # The page's renderer killed from outside (as by the system short of memory) while it loads.
+        enter("127.0.0.1:%d/stall.html" % port)
+        check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "the page that never finishes is busy")
+        renderers = renderers_of(helper_of(s.proc.pid))
+        check(len(renderers) == 1, "the helper has one page renderer (%s)" % renderers)
+        for pid in renderers:
+            os.kill(pid, signal.SIGKILL)
+        seen = watch("not shown", 10)
+        check(seen[-1] == "not shown", "a renderer killed while loading: the page could not be shown (saw %s)" % seen)
+        shows_page_again("a renderer killed")
 
         enter("127.0.0.1:%d/hang.html" % port)
         check(s.wait_for(lambda: read_status() == "busy", 5) is not None, "a page that hangs keeps the view busy")

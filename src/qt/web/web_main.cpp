@@ -101,9 +101,13 @@ public:
         noWindows.setInjectionPoint(QWebEngineScript::DocumentCreation);
         noWindows.setWorldId(QWebEngineScript::MainWorld);
         noWindows.setRunsOnSubFrames(true);
+        // document.open with three arguments is window.open by another name.
         noWindows.setSourceCode(QStringLiteral(
             "Object.defineProperty(window, 'open', {value: function open() { return null; },"
-            " writable: false, configurable: false});"));
+            " writable: false, configurable: false});"
+            "{ const open = Document.prototype.open;"
+            "  Object.defineProperty(Document.prototype, 'open', {value: function(...a) {"
+            "    return a.length > 2 ? null : open.apply(this, a); }, writable: false, configurable: false}); }"));
         scripts().insert(noWindows);
     }
 
@@ -265,6 +269,9 @@ private:
     }
 
     void rendererGone() {
+        // One that went by itself (it crashed, or was killed from outside) takes the load
+        // under way with it; the engine would call that load finished.
+        if (!ending_ && (loading_ || waiting_) && !quiet_ && next_.isEmpty()) giveUp();
         renderer_ = 0;
         ending_ = false;
         silentSince_ = -1;
