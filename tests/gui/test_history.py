@@ -1,6 +1,6 @@
 """The play history of the real program: a sprint played under a private Xvfb is listed
 by `vorlane2 --history` with the score the game stored, and its letters are timed from
-their paint to the key.
+their paint to the key; a damaged history is set aside, a locked one never holds a game.
 
 Usage: test_history.py BINDIR    (the folder holding the built vorlane2)
 """
