@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "history/store.h"
+#include "scores/score_file.h"
 
 namespace vl::qt {
 
@@ -19,8 +20,9 @@ struct HistoryWriter::State {
 
 namespace {
 
+// Paths in the line come from the environment: shown as a terminal can take them.
 void say(const std::string& line) {
-    std::fprintf(stderr, "vorlane2: %s\n", line.c_str());
+    std::fprintf(stderr, "vorlane2: %s\n", scores::printable(line).c_str());
     std::fflush(stderr);
 }
 

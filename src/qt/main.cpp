@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         const std::string path = vl::history::pathFor(dir, vl::scores::dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
         std::string problem;
         if (vl::history::exportCsv(path, opts.letters, stdout, problem)) return 0;
-        std::fprintf(stderr, "vorlane2: %s\n", problem.c_str());
+        std::fprintf(stderr, "vorlane2: %s\n", vl::scores::printable(problem).c_str());
         return 1;
     }
     vl::qt::choosePlatform(argc, argv);  // before the display check: it may settle on X

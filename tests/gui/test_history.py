@@ -1,12 +1,13 @@
 """The play history of the real program: a sprint played under a private Xvfb is listed
 by `vorlane2 --history` with the score the game stored, and its letters are timed from
-their paint to the key.
+their paint to the key; a damaged history is set aside, a locked one never holds a game.
 
 Usage: test_history.py BINDIR    (the folder holding the built vorlane2)
 """
 import csv
 import io
 import os
+import sqlite3
 import subprocess
 import sys
 import time
@@ -67,6 +68,45 @@ class History(unittest.TestCase):
         self.assertEqual(struck, stored // 50)
         self.assertGreater(timed, 0, letters)
         self.assertLess(total / timed, 5000, letters)
+
+    def program_log(self):
+        self.x.log.flush()
+        with open(os.path.join(self.x.tmp, "program.log")) as f:
+            return f.read()
+
+    def test_a_damaged_history_is_set_aside_and_a_locked_one_never_holds_the_game(self):
+        db = os.path.join(self.x.progdir, "history.sqlite")
+        with open(db, "wb") as f:
+            f.write(b"\x5a" * 5000)
+        menu = self.to_menu()
+        modes = self.go(menu, "main", "start", "gemenu")
+        lanes = self.go(modes, "gemenu", "lanes", "vlns")
+        menu = self.go(lanes, "vlns", "close", "main")
+        games = self.x.wait_for(lambda: self.history() or None, 3)
+        self.assertEqual([(g["mode"], g["outcome"]) for g in games or []], [("lanes", "closed")])
+        aside = [n for n in os.listdir(self.x.progdir) if n.startswith("history.sqlite.damaged-")]
+        self.assertEqual(len(aside), 1, os.listdir(self.x.progdir))
+        with open(os.path.join(self.x.progdir, aside[0]), "rb") as f:
+            self.assertEqual(f.read(), b"\x5a" * 5000)
+        said = [l for l in self.program_log().splitlines() if "history" in l]
+        self.assertEqual(len(said), 1, said)
+        self.assertIn("set aside as", said[0])
+
+        # Another program holds the database for the whole of a lost lanes game: the game
+        # ends on time and stores its score; only its record is lost, in one line.
+        other = sqlite3.connect(db, isolation_level=None)
+        other.execute("BEGIN EXCLUSIVE")
+        modes = self.go(menu, "main", "start", "gemenu")
+        self.go(modes, "gemenu", "lanes", "vlns")
+        opened = time.monotonic()
+        self.expect("gameover", timeout=19.6 + 5)
+        self.assertLess(abs(time.monotonic() - opened - 19.6), test_e2e.SLACK)
+        self.assertEqual(self.score_file("vlnscore.vrln"), b"0\r\n")
+        self.assertTrue(self.x.wait_for(lambda: "another program holds it" in self.program_log(), 8),
+                        self.program_log())
+        other.execute("COMMIT")
+        other.close()
+        self.assertEqual(len(self.history()), 1)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,8 @@
 keycodes as a keyboard sends them (XTEST), the layouts switched with setxkbmap while the
 program runs. In the sprint and the lanes game every letter key of each layout is pressed,
 with Shift or without, while the screen reader's view says which letters are on show: a key
-strikes exactly when its letter is on show. Keys that type a letter's capital on a higher
-level without bearing it must not strike. The address box under a Russian layout takes
-Cyrillic text.
+strikes exactly when its letter is on show. Keys the rule gives no letter must not strike,
+whatever Latin letter they type. The address box under a Russian layout takes Cyrillic text.
 
 Usage: dbus-run-session -- test_layouts.py BINDIR
 """
@@ -45,8 +44,9 @@ LAYOUTS = [
 # Layouts at the rule's edges, in the sprint. Each names the keys (keycodes pressed in
 # order, released the other way) it must be seen to strike, or not, while their letter is on
 # show: ı/I and i/İ both strike I, with Shift or not and beside a Russian group too; letters a
-# layout lacks (az's W) or keeps behind AltGr (epo, tm) at their US places; keys that type a
-# letter's capital without bearing it (Neo's Mod3 + ß types ſ) strike nothing.
+# layout lacks (az's W) or keeps behind AltGr (epo, tm) at their US places; keys the rule
+# gives no letter strike nothing, whatever they type (Neo's Mod3 + ß types ſ, fr(geo)'s
+# Shift + the key after L types M, mm(mnw)'s Shift + the key after 0 types x).
 TR = ("QWERTYUIOP..", "ASDFGHJKL.I", "ZXCVBNM")
 AZ = ("QWERTYUIOP", "ASDFGHJKLI", "ZXCVBNM")
 EDGES = [
