@@ -223,6 +223,9 @@ void QtHost::showWindow(Screen& screen, qt::ScreenWindow& w) {
     markCovered();
     // On the game's workspace, wherever the player is looking.
     if (desktop_ && !w.isVisible()) qt::x11::setDesktop(w, *desktop_);
+    // Qt maps a window it still counts as minimised as soon as that changes: only now,
+    // with its states written.
+    if (!w.isVisible() && w.isMinimized()) w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
     using Keys = qt::ScreenWindow::Keys;
     w.showWith(desk_->top() != &screen ? Keys::Leave : keyboard_ ? Keys::Take : Keys::AskForThem);
     restack();  // after the show: Qt clears the owner of a normal window as it maps it
@@ -264,21 +267,17 @@ void QtHost::windowMinimised() {
                 // Shown: so is every screen beneath, even one minimised alone, under the
                 // screens above it. A withdrawn one is shown as any screen is, unlisted and
                 // stacked (the manager forgot both when it let it go).
-                for (Screen* s : open) {
-                    qt::ScreenWindow* w = windowOf(*s);
-                    if (!w || w == top || !w->isMinimized()) continue;
-                    if (!w->isVisible()) {
-                        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-                        continue;
+                for (Screen* s : open)
+                    if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isVisible() && w->isMinimized()) {
+                        w->showNormal();
+                        raiseAbove(*s);
                     }
-                    w->showNormal();
-                    raiseAbove(*s);
-                }
                 showHidden();
                 return;
             }
             // Covered windows go with the top one: withdrawn, as not every window manager
-            // lets a window out of the task bar be minimised.
+            // lets a window out of the task bar be minimised, nor leaves one out of its
+            // task switcher.
             for (Screen* s : open)
                 if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isVisible()) w->hide();
         });

@@ -6,6 +6,7 @@ Usage: test_beside.py BINDIR
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -33,10 +34,26 @@ class Look:
     def states(self, wid):
         return self.prop(wid, "_NET_WM_STATE")
 
-    def attention(self, wid):
+    def urgent(self, wid):
+        """The urgency bit of WM_HINTS, which the window itself sets."""
         hints = self.x._run("xprop", "-id", wid, "-f", "WM_HINTS", "32x", " $0\n", "WM_HINTS").split()
         flags = int(hints[-1], 16) if len(hints) > 1 and hints[-1].startswith("0x") else 0
-        return "_NET_WM_STATE_DEMANDS_ATTENTION" in self.states(wid) or bool(flags & URGENCY)
+        return bool(flags & URGENCY)
+
+    def attention(self, wid):
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in self.states(wid) or self.urgent(wid)
+
+    def desktop(self, wid):
+        """The workspace the window manager keeps the window on (0xFFFFFFFF: all), or None."""
+        got = self.prop(wid, "_NET_WM_DESKTOP").split("=")
+        return int(got[1]) if len(got) == 2 else None
+
+    def entries(self):
+        """The game's windows a task bar lists, from the window manager's list of clients."""
+        ids = self.x._run("xprop", "-root", "_NET_CLIENT_LIST").split("#")[-1].replace(",", " ").split()
+        return sorted(str(int(h, 16)) for h in ids if h.startswith("0x") and
+                      '"VORLANE 2' in self.prop(str(int(h, 16)), "_NET_WM_NAME") and
+                      "SKIP_TASKBAR" not in self.states(str(int(h, 16))))
 
     def active(self):
         return self.x._run("xdotool", "getactivewindow").strip()
@@ -102,11 +119,19 @@ class BesideAnotherProgram(unittest.TestCase):
         x, look, other = self.session(wm)
         x.start()
         expect(x, at(ORIGIN, "oxbes"), 15)
-        # The player turns to the xterm during the logo; the menu opens without the keyboard.
+        # The player turns to the xterm during the logo, while the game is too busy to hear
+        # of its own window (stopped for a moment): the logo's activation does not take the
+        # keyboard back, and the menu opens without it, asking for attention the ICCCM way too.
+        x.proc.send_signal(signal.SIGSTOP)
         self.switch_to(x, other)
-        self.assertTrue(x.wait_for(lambda: look.active() == other, 2), "the xterm did not become active")
+        activated = x.wait_for(lambda: look.active() == other, 2)
+        x.proc.send_signal(signal.SIGCONT)
+        self.assertTrue(activated, "the xterm did not become active")
+        time.sleep(0.5)
+        self.assertEqual(look.active(), other, "the logo took the keyboard back from the xterm")
         menu = expect(x, at(ORIGIN, "main"), 2.2 + 3)
         self.assertTrue(x.wait_for(lambda: look.attention(menu.id), 2), "the menu did not ask for attention")
+        self.assertTrue(look.urgent(menu.id), "the menu did not set the urgency bit")
         time.sleep(0.5)
         self.assertEqual(look.active(), other, "the menu took the keyboard from the xterm")
         self.assertEqual(look.listed(menu.id), "", "the menu is not the game's entry")
@@ -134,6 +159,21 @@ class BesideAnotherProgram(unittest.TestCase):
         self.assertTrue(x.wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in look.states(menu.id) and
                                    "_NET_WM_STATE_SKIP_PAGER" in look.states(menu.id), 2),
                         "the covered menu is listed: %s" % look.states(menu.id))
+
+        # Minimised while they grow, the credits stay minimised, the menu with them; a panel's
+        # click brings both back as they were: the credits over the menu, one entry.
+        x._run("xdotool", "windowminimize", credits.id)
+        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
+                        "the credits and the menu were not minimised")
+        time.sleep(1)  # ten steps of the roll
+        self.assertFalse(look.viewable(credits.id) or look.viewable(menu.id), "the minimise did not stick")
+        self.switch_to(x, credits.id)
+        self.assertTrue(x.wait_for(lambda: look.active() == credits.id and look.viewable(menu.id), 3),
+                        "the panel did not bring the game back: %s" % x.windows())
+        self.assertTrue(x.wait_for(lambda: look.entries() == [credits.id], 2),
+                        "not the credits alone listed: %s, the menu's states %s" % (look.entries(), look.states(menu.id)))
+        self.assertTrue(x.wait_for(lambda: x.pixel(menu.x + 100, menu.y + 5) == (0, 0, 0), 2),
+                        "the menu came back over the credits")
 
         # Minimising the top screen takes the covered one with it, and both come back; a
         # covered screen is never left minimised under a shown one.
