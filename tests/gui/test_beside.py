@@ -48,6 +48,11 @@ class Look:
         got = self.prop(wid, "_NET_WM_DESKTOP").split("=")
         return int(got[1]) if len(got) == 2 else None
 
+    def stacking(self):
+        """The managed windows bottom to top, as the window manager stacks them."""
+        ids = self.x._run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#")[-1].replace(",", " ").split()
+        return [str(int(h, 16)) for h in ids if h.startswith("0x")]
+
     def entries(self):
         """The game's windows a task bar lists, from the window manager's list of clients."""
         ids = self.x._run("xprop", "-root", "_NET_CLIENT_LIST").split("#")[-1].replace(",", " ").split()
@@ -117,16 +122,21 @@ class BesideAnotherProgram(unittest.TestCase):
 
     def walk(self, wm, minimise_key=None):
         x, look, other = self.session(wm)
-        x.start()
-        expect(x, at(ORIGIN, "oxbes"), 15)
-        # The player turns to the xterm during the logo, while the game is too busy to hear
-        # of its own window (stopped for a moment): the logo's activation does not take the
-        # keyboard back, and the menu opens without it, asking for attention the ICCCM way too.
-        x.proc.send_signal(signal.SIGSTOP)
-        self.switch_to(x, other)
-        activated = x.wait_for(lambda: look.active() == other, 2)
-        x.proc.send_signal(signal.SIGCONT)
-        self.assertTrue(activated, "the xterm did not become active")
+        # The player turns to the xterm as the logo comes up, while the window manager is busy
+        # (stopped for a moment): it hears of the switch after the logo's map, and the game
+        # hears of its map after the switch. The logo does not take the keyboard back, and
+        # the menu opens without it, asking for attention, the ICCCM's way too.
+        os.killpg(x.wm.pid, signal.SIGSTOP)
+        try:
+            x.start()
+            self.assertTrue(x.wait_for(lambda: x._run("xdotool", "search", "--name", "^VORLANE 2$").split(), 15),
+                            "no logo window")
+            time.sleep(0.5)  # shown, as far as the game goes
+            self.switch_to(x, other)
+        finally:
+            os.killpg(x.wm.pid, signal.SIGCONT)
+        expect(x, at(ORIGIN, "oxbes"), 2)
+        self.assertTrue(x.wait_for(lambda: look.active() == other, 2), "the xterm did not become active")
         time.sleep(0.5)
         self.assertEqual(look.active(), other, "the logo took the keyboard back from the xterm")
         menu = expect(x, at(ORIGIN, "main"), 2.2 + 3)
@@ -172,8 +182,8 @@ class BesideAnotherProgram(unittest.TestCase):
                         "the panel did not bring the game back: %s" % x.windows())
         self.assertTrue(x.wait_for(lambda: look.entries() == [credits.id], 2),
                         "not the credits alone listed: %s, the menu's states %s" % (look.entries(), look.states(menu.id)))
-        self.assertTrue(x.wait_for(lambda: x.pixel(menu.x + 100, menu.y + 5) == (0, 0, 0), 2),
-                        "the menu came back over the credits")
+        over = lambda: look.stacking().index(credits.id) > look.stacking().index(menu.id)  # noqa: E731
+        self.assertTrue(x.wait_for(over, 2), "the menu came back over the credits: %s" % look.stacking())
 
         # Minimising the top screen takes the covered one with it, and both come back; a
         # covered screen is never left minimised under a shown one.
