@@ -13,6 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xrequests  # noqa: E402
 from xsession import XSession  # noqa: E402
 from test_desktops import CREDITS_LINK, at, expect  # noqa: E402
 from test_e2e import centre  # noqa: E402
@@ -20,6 +21,7 @@ from test_e2e import centre  # noqa: E402
 BINDIR = None
 ORIGIN = (112, 84)  # the stage's corner at 1024 x 768
 URGENCY = 1 << 8    # WM_HINTS flag
+ALL_DESKTOPS = 0xFFFFFFFF
 
 
 class Look:
@@ -225,6 +227,57 @@ class BesideAnotherProgram(unittest.TestCase):
 
     def test_kwin_x11_with_its_minimise_key(self):
         self.walk("kwin", minimise_key="super+Next")
+
+
+class OnWorkspaces(unittest.TestCase):
+    """The credits over the menu, moved to another workspace as a pager or wmctrl moves a
+    window: the game goes as one, and onto every workspace the same way."""
+
+    def moves(self, wm):
+        program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
+        for tool in (program, "wmctrl"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        x = XSession(BINDIR, size="1024x768")
+        self.addCleanup(x.close)
+        x.start_window_manager(wm)
+        self.addCleanup(x.stop_window_manager)
+        self.assertGreaterEqual(len(x._run("wmctrl", "-d").splitlines()), 2, "one workspace only")
+        look = Look(x)
+        x.start()
+        menu = expect(x, at(ORIGIN, "main"), 15)
+        x.click(*centre(menu, CREDITS_LINK))
+        credits = x.wait_for(lambda: next((w for w in x.windows() if (w.x, w.y) == at(ORIGIN, "ending")[:2]), None), 5)
+        self.assertIsNotNone(credits, "no credits: %s" % x.windows())
+        both = lambda desktop: look.desktop(credits.id) == desktop and look.desktop(menu.id) == desktop  # noqa: E731
+        shown = lambda: look.viewable(credits.id) and look.viewable(menu.id)  # noqa: E731
+        over = lambda: look.stacking().index(credits.id) > look.stacking().index(menu.id)  # noqa: E731
+
+        x._run("wmctrl", "-i", "-r", credits.id, "-t", "1")
+        self.assertTrue(x.wait_for(lambda: both(1), 3), "not both on workspace 1: credits %s, menu %s" %
+                        (look.desktop(credits.id), look.desktop(menu.id)))
+        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
+                        "the game still shows on workspace 0")
+        x._run("wmctrl", "-s", "1")
+        self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 1: %s" %
+                        x.windows())
+
+        # A pager's "all workspaces": _NET_WM_DESKTOP 0xFFFFFFFF, to the window manager.
+        pager = xrequests.connect(x.display)
+        self.addCleanup(pager.shutdown)
+        pager.client_message(pager.root, int(credits.id), "_NET_WM_DESKTOP", [ALL_DESKTOPS, 2], 0x180000)
+        pager.sync()
+        self.assertTrue(x.wait_for(lambda: both(ALL_DESKTOPS), 3), "not both on every workspace: credits %s, menu %s" %
+                        (look.desktop(credits.id), look.desktop(menu.id)))
+        x._run("wmctrl", "-s", "0")
+        self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 0: %s" %
+                        x.windows())
+
+    def test_openbox(self):
+        self.moves("openbox")
+
+    def test_xfwm4(self):
+        self.moves("xfwm4")
 
 
 class DestroyedWithoutWindowManager(unittest.TestCase):
