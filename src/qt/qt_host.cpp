@@ -72,6 +72,7 @@ QtHost::QtHost() {
         focused_ = w;
     });
     destroyWatch_ = std::make_unique<qt::x11::DestroyWatch>([this](std::uint32_t id) { return windowDestroyed(id); });
+    desktopWatch_ = std::make_unique<qt::x11::DesktopWatch>([this](std::uint32_t id) { windowMovedToDesktop(id); });
 }
 
 QtHost::~QtHost() {
@@ -220,11 +221,20 @@ void QtHost::showWindow(Screen& screen, qt::ScreenWindow& w) {
     w.placeAtDesignPosition();
     w.matchBackground();
     markCovered();
+    // On the game's workspace, wherever the player is looking.
+    if (desktop_ && !w.isVisible()) qt::x11::setDesktop(w, *desktop_);
+    // Qt maps a window it still counts as minimised as soon as that changes: only now,
+    // with its states written.
+    if (!w.isVisible() && w.isMinimized()) w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
     using Keys = qt::ScreenWindow::Keys;
     w.showWith(desk_->top() != &screen ? Keys::Leave : keyboard_ ? Keys::Take : Keys::AskForThem);
     restack();  // after the show: Qt clears the owner of a normal window as it maps it
     w.placeAtDesignPosition();  // some window managers keep a stale position for new windows
     // A window made again under others: a window manager puts a new window on top.
+    raiseAbove(screen);
+}
+
+void QtHost::raiseAbove(Screen& screen) {
     const auto& open = desk_->openScreens();
     for (auto it = std::find(open.begin(), open.end(), &screen); it != open.end() && ++it != open.end();)
         if (qt::ScreenWindow* above = windowOf(**it)) above->raise();
@@ -254,19 +264,39 @@ void QtHost::windowMinimised() {
             qt::ScreenWindow* top = open.empty() ? nullptr : windowOf(*open.back());
             if (!top || desk_->ended()) return;
             if (!top->isMinimized()) {
-                // Shown: so is every screen beneath, even one minimised alone.
+                // Shown: so is every screen beneath, even one minimised alone, under the
+                // screens above it. A withdrawn one is shown as any screen is, unlisted and
+                // stacked (the manager forgot both when it let it go).
                 for (Screen* s : open)
-                    if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isMinimized()) w->showNormal();
+                    if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isVisible() && w->isMinimized()) {
+                        w->showNormal();
+                        raiseAbove(*s);
+                    }
                 showHidden();
                 return;
             }
             // Covered windows go with the top one: withdrawn, as not every window manager
-            // lets a window out of the task bar be minimised.
+            // lets a window out of the task bar be minimised, nor leaves one out of its
+            // task switcher.
             for (Screen* s : open)
                 if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isVisible()) w->hide();
         });
     }
     settle_->start();
+}
+
+void QtHost::windowMovedToDesktop(std::uint32_t id) {
+    Screen* top = desk_ && !desk_->ended() ? desk_->top() : nullptr;
+    qt::ScreenWindow* w = top ? windowOf(*top) : nullptr;
+    if (!w || !w->isVisible() || w->internalWinId() != id) return;
+    const std::optional<std::uint32_t> desktop = qt::x11::desktopOf(*w);
+    if (!desktop) return;
+    desktop_ = desktop;
+    // The covered screens go where the top one went, onto every workspace too: left
+    // behind, they would hold the top one (kept over them) off both.
+    for (Screen* s : desk_->openScreens())
+        if (qt::ScreenWindow* other = windowOf(*s); other && other != w && qt::x11::desktopOf(*other) != desktop)
+            qt::x11::setDesktop(*other, *desktop);
 }
 
 void QtHost::showHidden() {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <memory>
 #include <string_view>
@@ -33,6 +34,7 @@ namespace qt {
 class ScreenWindow;
 namespace x11 {
 class DestroyWatch;
+class DesktopWatch;
 }
 }
 
@@ -115,6 +117,9 @@ private:
     // Another client destroyed a window: a close request of the top screen; a screen
     // still open gets a new window.
     bool windowDestroyed(std::uint32_t id);
+    // The window manager moved a window to another workspace: the game follows its top screen.
+    void windowMovedToDesktop(std::uint32_t id);
+    void raiseAbove(Screen& s);  // the screens over s over it again
 
     Desktop* desk_ = nullptr;
     QElapsedTimer clock_;
@@ -146,6 +151,8 @@ private:
     QPointer<QWindow> focused_;
     QTimer* settle_ = nullptr;  // the look after minimising
     std::unique_ptr<qt::x11::DestroyWatch> destroyWatch_;
+    std::unique_ptr<qt::x11::DesktopWatch> desktopWatch_;
+    std::optional<std::uint32_t> desktop_;  // the workspace of the top screen, once the manager has told
 };
 
 }  // namespace vl

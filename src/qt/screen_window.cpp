@@ -98,10 +98,12 @@ void ScreenWindow::showWith(Keys keys) {
     // Qt reads the attribute only when it makes the native window; the window reads this.
     winId();
     windowHandle()->setProperty("_q_showWithoutActivating", keys != Keys::Take);
+    // The ICCCM's request goes with the map; the EWMH one once the manager has the window.
+    x11::setUrgent(*this, keys == Keys::AskForThem);
     show();
     if (keys == Keys::Take) {
         raise();
-        activateWindow();
+        if (!x11::requestActivation(*this)) activateWindow();
     }
     alertWhenShown_ = keys == Keys::AskForThem;
 }
@@ -112,6 +114,8 @@ void ScreenWindow::forgetNativeWindow() {
 }
 
 void ScreenWindow::fitHeight() {
+    // Qt restores a minimised X11 window that is resized: the size waits for the restore.
+    if (isMinimized()) return;
     const QSize want(px(screen_->width()), px(screen_->height()));
     if (size() != want) setFixedSize(want);  // grows downward; the top stays put
 }
@@ -282,7 +286,11 @@ void ScreenWindow::closeEvent(QCloseEvent* e) {
 }
 
 void ScreenWindow::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::WindowStateChange && screen_->isOpen()) host_->windowMinimised();
+    if (e->type() == QEvent::WindowStateChange && screen_->isOpen()) {
+        host_->windowMinimised();
+        if (!isMinimized()) fitHeight();  // what it grew while minimised
+    }
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) x11::setUrgent(*this, false);  // answered
     QWidget::changeEvent(e);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include <xcb/xcb.h>
@@ -54,9 +55,12 @@ QRect freeArea(const DeskAreas& desk) {
         if (common.width() * common.height() > bestSize) best = &r, bestSize = common.width() * common.height();
     }
     if (best) return *best & desk.primary;
+    if (!desk.struts.empty()) {
+        const QRect area = lessStruts(desk.primary, desk.screen, desk.struts);
+        return area.isEmpty() ? desk.primary : area;
+    }
     if (desk.workArea && desk.workArea->intersects(desk.primary)) return *desk.workArea & desk.primary;
-    const QRect area = lessStruts(desk.primary, desk.screen, desk.struts);
-    return area.isEmpty() ? desk.primary : area;
+    return desk.primary;
 }
 
 namespace {
@@ -74,8 +78,9 @@ public:
         std::free(r);
         return a;
     }
-    xcb_get_property_cookie_t askCardinals(xcb_window_t w, xcb_atom_t property) {
-        return xcb_get_property(c_, 0, w, property, XCB_ATOM_CARDINAL, 0, 1024);
+    xcb_get_property_cookie_t askCardinals(xcb_window_t w, xcb_atom_t property,
+                                           xcb_atom_t type = XCB_ATOM_CARDINAL) {
+        return xcb_get_property(c_, 0, w, property, type, 0, 1024);
     }
     std::vector<uint32_t> cardinals(xcb_get_property_cookie_t cookie) {
         std::vector<uint32_t> out;
@@ -101,22 +106,18 @@ std::vector<QRect> rects(const std::vector<uint32_t>& v) {
     return out;
 }
 
-// The struts of the mapped windows at the top of the tree (panels are not framed).
-std::vector<Strut> dockStruts(xcb_connection_t* c, XReader& x, xcb_window_t root, QSize screen, xcb_atom_t partialAtom,
-                              xcb_atom_t strutAtom) {
-    std::vector<Strut> out;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree) return out;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int n = xcb_query_tree_children_length(tree);
+// The struts of the mapped windows among `windows`: the managed ones the window manager
+// lists (it may frame a panel) and the top of the tree (no manager frames them).
+std::vector<Strut> dockStruts(xcb_connection_t* c, XReader& x, const std::set<xcb_window_t>& windows, QSize screen,
+                              xcb_atom_t partialAtom, xcb_atom_t strutAtom) {
     struct Asked {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_property_cookie_t partial, strut;
     };
     std::vector<Asked> asked;
-    for (int i = 0; i < n; ++i)
-        asked.push_back({xcb_get_window_attributes(c, children[i]), x.askCardinals(children[i], partialAtom),
-                         x.askCardinals(children[i], strutAtom)});
+    for (xcb_window_t w : windows)
+        asked.push_back({xcb_get_window_attributes(c, w), x.askCardinals(w, partialAtom), x.askCardinals(w, strutAtom)});
+    std::vector<Strut> out;
     for (const Asked& a : asked) {
         xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(c, a.attributes, nullptr);
         const bool mapped = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -126,7 +127,16 @@ std::vector<Strut> dockStruts(xcb_connection_t* c, XReader& x, xcb_window_t root
         if (auto s = strutOf(partial, screen)) out.push_back(*s);
         else if (auto s4 = strutOf(whole, screen)) out.push_back(*s4);
     }
-    std::free(tree);
+    return out;
+}
+
+std::set<xcb_window_t> topWindows(xcb_connection_t* c, xcb_window_t root) {
+    std::set<xcb_window_t> out;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        out.insert(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
     return out;
 }
 
@@ -145,16 +155,18 @@ std::optional<QRect> x11FreeArea(const QRect& primary) {
     // Every question asked at once, so that the usual desktop (the first) costs two round trips.
     const xcb_intern_atom_cookie_t asked[] = {x.askAtom("_NET_CURRENT_DESKTOP"), x.askAtom("_NET_WORKAREA"),
                                               x.askAtom("_GTK_WORKAREAS_D0", true), x.askAtom("_NET_WM_STRUT_PARTIAL"),
-                                              x.askAtom("_NET_WM_STRUT")};
+                                              x.askAtom("_NET_WM_STRUT"), x.askAtom("_NET_CLIENT_LIST")};
     xcb_atom_t atoms[std::size(asked)];
     for (std::size_t i = 0; i < std::size(asked); ++i) atoms[i] = x.atom(asked[i]);
     const xcb_get_property_cookie_t currentCookie = x.askCardinals(s->root, atoms[0]),
-                                    workAreaCookie = x.askCardinals(s->root, atoms[1]);
+                                    workAreaCookie = x.askCardinals(s->root, atoms[1]),
+                                    clientsCookie = x.askCardinals(s->root, atoms[5], XCB_ATOM_WINDOW);
     std::optional<xcb_get_property_cookie_t> firstPerMonitorCookie;
     if (atoms[2] != XCB_ATOM_NONE) firstPerMonitorCookie = x.askCardinals(s->root, atoms[2]);
     const std::vector<uint32_t> current = x.cardinals(currentCookie);
     const uint32_t desktop = current.empty() ? 0 : current[0];
     const std::vector<QRect> workAreas = rects(x.cardinals(workAreaCookie));
+    const std::vector<uint32_t> clients = x.cardinals(clientsCookie);
     // Mutter's work area of each monitor on the current desktop.
     std::vector<uint32_t> perMonitor;
     if (firstPerMonitorCookie) perMonitor = x.cardinals(*firstPerMonitorCookie);
@@ -164,8 +176,12 @@ std::optional<QRect> x11FreeArea(const QRect& primary) {
     }
     desk.monitorAreas = rects(perMonitor);
     if (desktop < workAreas.size()) desk.workArea = workAreas[desktop];
-    if (desk.monitorAreas.empty() && !desk.workArea)
-        desk.struts = dockStruts(c, x, s->root, desk.screen, atoms[3], atoms[4]);
+    if (desk.monitorAreas.empty()) {
+        // The one work area of the whole screen counts a panel on any monitor against all.
+        std::set<xcb_window_t> windows = topWindows(c, s->root);
+        windows.insert(clients.begin(), clients.end());
+        desk.struts = dockStruts(c, x, windows, desk.screen, atoms[3], atoms[4]);
+    }
     return freeArea(desk);
 }
 

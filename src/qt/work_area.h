@@ -33,8 +33,9 @@ struct DeskAreas {
 };
 
 // The primary monitor less its panels: the window manager's area of that monitor where it
-// gives one per monitor, else its whole-screen work area cut to the monitor, else the
-// monitor less the panels' struts.
+// gives one per monitor, else the monitor less the panels' struts where a panel publishes
+// one (a whole-screen work area also shrinks for a panel on another monitor), else the
+// whole-screen work area cut to the monitor.
 QRect freeArea(const DeskAreas& desk);
 
 // The same read from the X server Qt is connected to; nothing when Qt is not on X.

@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <map>
 #include <string>
@@ -52,6 +54,42 @@ void rewriteStates(xcb_connection_t* c, xcb_window_t w, bool listed) {
                         atoms.data());
 }
 
+std::vector<uint32_t> values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    std::vector<uint32_t> out;
+    if (xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr)) {
+        if (r->format == 32) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+    }
+    return out;
+}
+
+std::vector<uint32_t> property(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_atom_t type) {
+    return values32(c, xcb_get_property(c, 0, w, atom(c, name), type, 0, 1024));
+}
+
+// An EWMH manager runs (its check window is alive) and handles `what`.
+bool managerSupports(xcb_connection_t* c, const char* what) {
+    const std::vector<uint32_t> check = property(c, rootOf(c), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    if (check.empty() || property(c, check[0], "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) != check) return false;
+    const std::vector<uint32_t> supported = property(c, rootOf(c), "_NET_SUPPORTED", XCB_ATOM_ATOM);
+    return std::find(supported.begin(), supported.end(), atom(c, what)) != supported.end();
+}
+
+void askManager(xcb_connection_t* c, xcb_window_t w, const char* type, std::initializer_list<uint32_t> data) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w;
+    e.type = atom(c, type);
+    std::copy(data.begin(), data.end(), e.data.data32);
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
 }  // namespace
 
 void setListed(QWidget& window, bool listed) {
@@ -62,19 +100,10 @@ void setListed(QWidget& window, bool listed) {
         rewriteStates(c, w, listed);  // Qt adds its own states to these when it maps it
         return;
     }
-    // A managed window's states belong to the window manager: ask it.
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = w;
-    e.type = atom(c, "_NET_WM_STATE");
-    e.data.data32[0] = listed ? 0 : 1;  // remove, add
-    e.data.data32[1] = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    e.data.data32[2] = atom(c, "_NET_WM_STATE_SKIP_PAGER");
-    e.data.data32[3] = 1;  // a normal application
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&e));
-    xcb_flush(c);
+    // A managed window's states belong to the window manager: ask it (remove or add, the
+    // pair, from a normal application).
+    askManager(c, w, "_NET_WM_STATE",
+               {listed ? 0u : 1u, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"), 1u});
 }
 
 void setStackedOver(QWidget& window, QWidget* below) {
@@ -94,6 +123,74 @@ void setBackgroundPixel(QWidget& window, std::uint32_t rgb) {
     if (!c) return;
     const uint32_t pixel = rgb & 0xFFFFFF;
     xcb_change_window_attributes(c, static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXEL, &pixel);
+}
+
+bool requestActivation(QWidget& window) {
+    xcb_connection_t* c = connection();
+    if (!c || !managerSupports(c, "_NET_ACTIVE_WINDOW")) return false;
+    const auto w = static_cast<xcb_window_t>(window.winId());
+    // The time Qt gave the window as it mapped it, the one its own request would carry.
+    const std::vector<uint32_t> timeWindow = property(c, w, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+    const std::vector<uint32_t> time =
+        property(c, timeWindow.empty() ? w : timeWindow[0], "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+    const QWindow* focus = QGuiApplication::focusWindow();
+    askManager(c, w, "_NET_ACTIVE_WINDOW",
+               {1u, time.empty() ? uint32_t{XCB_CURRENT_TIME} : time[0],
+                focus ? static_cast<uint32_t>(focus->winId()) : uint32_t{XCB_NONE}});
+    return true;
+}
+
+void setUrgent(QWidget& window, bool urgent) {
+    xcb_connection_t* c = connection();
+    if (!c) return;
+    constexpr uint32_t kUrgency = 1u << 8;
+    const auto w = static_cast<xcb_window_t>(window.winId());
+    // Nine values: flags, input, initial state, icon pixmap, window, x, y, mask, group.
+    std::vector<uint32_t> hints = property(c, w, "WM_HINTS", XCB_ATOM_WM_HINTS);
+    hints.resize(9, 0);
+    if (((hints[0] & kUrgency) != 0) == urgent) return;
+    hints[0] = urgent ? hints[0] | kUrgency : hints[0] & ~kUrgency;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints.data());
+    xcb_flush(c);
+}
+
+std::optional<std::uint32_t> desktopOf(QWidget& window) {
+    xcb_connection_t* c = connection();
+    if (!c) return std::nullopt;
+    const std::vector<uint32_t> d =
+        property(c, static_cast<xcb_window_t>(window.winId()), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+    if (d.empty()) return std::nullopt;
+    return d[0];
+}
+
+void setDesktop(QWidget& window, std::uint32_t desktop) {
+    xcb_connection_t* c = connection();
+    if (!c) return;
+    const auto w = static_cast<xcb_window_t>(window.winId());
+    if (window.isVisible())
+        askManager(c, w, "_NET_WM_DESKTOP", {desktop, 1u});
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &desktop);
+}
+
+DesktopWatch::DesktopWatch(std::function<void(std::uint32_t)> moved) : moved_(std::move(moved)) {
+    if (xcb_connection_t* c = connection()) {
+        atom_ = atom(c, "_NET_WM_DESKTOP");
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+DesktopWatch::~DesktopWatch() {
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+bool DesktopWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+    if (p->atom == atom_ && p->state == XCB_PROPERTY_NEW_VALUE) moved_(p->window);
+    return false;
 }
 
 DestroyWatch::DestroyWatch(std::function<bool(std::uint32_t)> destroyed) : destroyed_(std::move(destroyed)) {

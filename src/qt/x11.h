@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 
 class QWidget;
@@ -20,6 +21,18 @@ void setListed(QWidget& window, bool listed);
 void setStackedOver(QWidget& window, QWidget* below);
 // The window's X background: what the server shows where the window has not painted.
 void setBackgroundPixel(QWidget& window, std::uint32_t rgb);
+// Asks the window manager to activate a window just shown, at once: the request reaches it
+// right behind the map, before anything the player does once the window is on screen.
+// (Qt holds its own request until the program hears of the map, which a busy program may
+// hear after the player has turned to another program.) False without an EWMH manager.
+bool requestActivation(QWidget& window);
+// The urgency bit of WM_HINTS: the attention request of managers that drop the EWMH one.
+void setUrgent(QWidget& window, bool urgent);
+// The workspace the manager keeps the window on (kAllDesktops: every one).
+inline constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+std::optional<std::uint32_t> desktopOf(QWidget& window);
+// Moves a mapped window through the manager; a withdrawn one carries it into its next map.
+void setDesktop(QWidget& window, std::uint32_t desktop);
 
 // Hears the server destroy a window of ours at another client's request, and keeps
 // the errors of requests Qt still sends to such a window out of the log.
@@ -34,6 +47,18 @@ public:
 private:
     std::function<bool(std::uint32_t)> destroyed_;
     std::set<std::uint32_t> dead_;  // destroyed by someone else
+};
+
+// Hears the window manager move a window of ours to another workspace.
+class DesktopWatch : public QAbstractNativeEventFilter {
+public:
+    explicit DesktopWatch(std::function<void(std::uint32_t)> moved);
+    ~DesktopWatch() override;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+private:
+    std::function<void(std::uint32_t)> moved_;
+    std::uint32_t atom_ = 0;
 };
 
 }  // namespace vl::qt::x11

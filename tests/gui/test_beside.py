@@ -6,12 +6,14 @@ Usage: test_beside.py BINDIR
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xrequests  # noqa: E402
 from xsession import XSession  # noqa: E402
 from test_desktops import CREDITS_LINK, at, expect  # noqa: E402
 from test_e2e import centre  # noqa: E402
@@ -19,6 +21,7 @@ from test_e2e import centre  # noqa: E402
 BINDIR = None
 ORIGIN = (112, 84)  # the stage's corner at 1024 x 768
 URGENCY = 1 << 8    # WM_HINTS flag
+ALL_DESKTOPS = 0xFFFFFFFF
 
 
 class Look:
@@ -33,10 +36,31 @@ class Look:
     def states(self, wid):
         return self.prop(wid, "_NET_WM_STATE")
 
-    def attention(self, wid):
+    def urgent(self, wid):
+        """The urgency bit of WM_HINTS, which the window itself sets."""
         hints = self.x._run("xprop", "-id", wid, "-f", "WM_HINTS", "32x", " $0\n", "WM_HINTS").split()
         flags = int(hints[-1], 16) if len(hints) > 1 and hints[-1].startswith("0x") else 0
-        return "_NET_WM_STATE_DEMANDS_ATTENTION" in self.states(wid) or bool(flags & URGENCY)
+        return bool(flags & URGENCY)
+
+    def attention(self, wid):
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in self.states(wid) or self.urgent(wid)
+
+    def desktop(self, wid):
+        """The workspace the window manager keeps the window on (0xFFFFFFFF: all), or None."""
+        got = self.prop(wid, "_NET_WM_DESKTOP").split("=")
+        return int(got[1]) if len(got) == 2 else None
+
+    def stacking(self):
+        """The managed windows bottom to top, as the window manager stacks them."""
+        ids = self.x._run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#")[-1].replace(",", " ").split()
+        return [str(int(h, 16)) for h in ids if h.startswith("0x")]
+
+    def entries(self):
+        """The game's windows a task bar lists, from the window manager's list of clients."""
+        ids = self.x._run("xprop", "-root", "_NET_CLIENT_LIST").split("#")[-1].replace(",", " ").split()
+        return sorted(str(int(h, 16)) for h in ids if h.startswith("0x") and
+                      '"VORLANE 2' in self.prop(str(int(h, 16)), "_NET_WM_NAME") and
+                      "SKIP_TASKBAR" not in self.states(str(int(h, 16))))
 
     def active(self):
         return self.x._run("xdotool", "getactivewindow").strip()
@@ -100,13 +124,26 @@ class BesideAnotherProgram(unittest.TestCase):
 
     def walk(self, wm, minimise_key=None):
         x, look, other = self.session(wm)
-        x.start()
-        expect(x, at(ORIGIN, "oxbes"), 15)
-        # The player turns to the xterm during the logo; the menu opens without the keyboard.
-        self.switch_to(x, other)
+        # The player turns to the xterm as the logo comes up, while the window manager is busy
+        # (stopped for a moment): it hears of the switch after the logo's map, and the game
+        # hears of its map after the switch. The logo does not take the keyboard back, and
+        # the menu opens without it, asking for attention, the ICCCM's way too.
+        os.killpg(x.wm.pid, signal.SIGSTOP)
+        try:
+            x.start()
+            self.assertTrue(x.wait_for(lambda: x._run("xdotool", "search", "--name", "^VORLANE 2$").split(), 15),
+                            "no logo window")
+            time.sleep(0.5)  # shown, as far as the game goes
+            self.switch_to(x, other)
+        finally:
+            os.killpg(x.wm.pid, signal.SIGCONT)
+        expect(x, at(ORIGIN, "oxbes"), 2)
         self.assertTrue(x.wait_for(lambda: look.active() == other, 2), "the xterm did not become active")
+        time.sleep(0.5)
+        self.assertEqual(look.active(), other, "the logo took the keyboard back from the xterm")
         menu = expect(x, at(ORIGIN, "main"), 2.2 + 3)
         self.assertTrue(x.wait_for(lambda: look.attention(menu.id), 2), "the menu did not ask for attention")
+        self.assertTrue(look.urgent(menu.id), "the menu did not set the urgency bit")
         time.sleep(0.5)
         self.assertEqual(look.active(), other, "the menu took the keyboard from the xterm")
         self.assertEqual(look.listed(menu.id), "", "the menu is not the game's entry")
@@ -134,6 +171,21 @@ class BesideAnotherProgram(unittest.TestCase):
         self.assertTrue(x.wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in look.states(menu.id) and
                                    "_NET_WM_STATE_SKIP_PAGER" in look.states(menu.id), 2),
                         "the covered menu is listed: %s" % look.states(menu.id))
+
+        # Minimised while they grow, the credits stay minimised, the menu with them; a panel's
+        # click brings both back as they were: the credits over the menu, one entry.
+        x._run("xdotool", "windowminimize", credits.id)
+        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
+                        "the credits and the menu were not minimised")
+        time.sleep(1)  # ten steps of the roll
+        self.assertFalse(look.viewable(credits.id) or look.viewable(menu.id), "the minimise did not stick")
+        self.switch_to(x, credits.id)
+        self.assertTrue(x.wait_for(lambda: look.active() == credits.id and look.viewable(menu.id), 3),
+                        "the panel did not bring the game back: %s" % x.windows())
+        self.assertTrue(x.wait_for(lambda: look.entries() == [credits.id], 2),
+                        "not the credits alone listed: %s, the menu's states %s" % (look.entries(), look.states(menu.id)))
+        over = lambda: look.stacking().index(credits.id) > look.stacking().index(menu.id)  # noqa: E731
+        self.assertTrue(x.wait_for(over, 2), "the menu came back over the credits: %s" % look.stacking())
 
         # Minimising the top screen takes the covered one with it, and both come back; a
         # covered screen is never left minimised under a shown one.
@@ -175,6 +227,57 @@ class BesideAnotherProgram(unittest.TestCase):
 
     def test_kwin_x11_with_its_minimise_key(self):
         self.walk("kwin", minimise_key="super+Next")
+
+
+class OnWorkspaces(unittest.TestCase):
+    """The credits over the menu, moved to another workspace as a pager or wmctrl moves a
+    window: the game goes as one, and onto every workspace the same way."""
+
+    def moves(self, wm):
+        program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
+        for tool in (program, "wmctrl"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        x = XSession(BINDIR, size="1024x768")
+        self.addCleanup(x.close)
+        x.start_window_manager(wm)
+        self.addCleanup(x.stop_window_manager)
+        self.assertGreaterEqual(len(x._run("wmctrl", "-d").splitlines()), 2, "one workspace only")
+        look = Look(x)
+        x.start()
+        menu = expect(x, at(ORIGIN, "main"), 15)
+        x.click(*centre(menu, CREDITS_LINK))
+        credits = x.wait_for(lambda: next((w for w in x.windows() if (w.x, w.y) == at(ORIGIN, "ending")[:2]), None), 5)
+        self.assertIsNotNone(credits, "no credits: %s" % x.windows())
+        both = lambda desktop: look.desktop(credits.id) == desktop and look.desktop(menu.id) == desktop  # noqa: E731
+        shown = lambda: look.viewable(credits.id) and look.viewable(menu.id)  # noqa: E731
+        over = lambda: look.stacking().index(credits.id) > look.stacking().index(menu.id)  # noqa: E731
+
+        x._run("wmctrl", "-i", "-r", credits.id, "-t", "1")
+        self.assertTrue(x.wait_for(lambda: both(1), 3), "not both on workspace 1: credits %s, menu %s" %
+                        (look.desktop(credits.id), look.desktop(menu.id)))
+        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
+                        "the game still shows on workspace 0")
+        x._run("wmctrl", "-s", "1")
+        self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 1: %s" %
+                        x.windows())
+
+        # A pager's "all workspaces": _NET_WM_DESKTOP 0xFFFFFFFF, to the window manager.
+        pager = xrequests.connect(x.display)
+        self.addCleanup(pager.shutdown)
+        pager.client_message(pager.root, int(credits.id), "_NET_WM_DESKTOP", [ALL_DESKTOPS, 2], 0x180000)
+        pager.sync()
+        self.assertTrue(x.wait_for(lambda: both(ALL_DESKTOPS), 3), "not both on every workspace: credits %s, menu %s" %
+                        (look.desktop(credits.id), look.desktop(menu.id)))
+        x._run("wmctrl", "-s", "0")
+        self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 0: %s" %
+                        x.windows())
+
+    def test_openbox(self):
+        self.moves("openbox")
+
+    def test_xfwm4(self):
+        self.moves("xfwm4")
 
 
 class DestroyedWithoutWindowManager(unittest.TestCase):

@@ -198,6 +198,47 @@ class Stage(unittest.TestCase):
                 x.stop_window_manager()
                 x.close()
 
+    TINT2RC = """panel_items = T
+panel_monitor = 1
+panel_position = top left horizontal
+panel_size = 100% 32
+strut_policy = follow_size
+autohide = 0
+"""
+
+    def test_a_real_panel_on_the_other_monitor(self):
+        # tint2 on the left monitor, the primary on the right: the window manager lowers its one
+        # work area of the whole screen by the panel, but the panel's strut leaves the primary
+        # whole, and the stage centres on all of it.
+        for wm in ("openbox", "kwin"):
+            program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
+            if not shutil.which(program) or not shutil.which("tint2"):
+                continue
+            with self.subTest(wm=wm):
+                x = XSession(BINDIR, size="2048x768")
+                self.addCleanup(x.close)
+                for monitor in ("left 1024/270x768/203+0+0 none", "*right 1024/270x768/203+1024+0 screen"):
+                    x._run("xrandr", "--setmonitor", *monitor.split())
+                x.start_window_manager(wm)
+                self.addCleanup(x.stop_window_manager)
+                rc = os.path.join(x.tmp, "tint2rc")
+                with open(rc, "w") as f:
+                    f.write(self.TINT2RC)
+                tint2 = subprocess.Popen(["tint2", "-c", rc], env=x.env, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+                self.addCleanup(lambda p=tint2: (p.kill(), p.wait()))
+                self.assertTrue(x.wait_for(lambda: ", 32, 2048, 736" in x._run("xprop", "-root", "_NET_WORKAREA"), 10),
+                                "the window manager did not take the panel's strut: " +
+                                x._run("xprop", "-root", "_NET_WORKAREA"))
+                panel = x._run("xdotool", "search", "--onlyvisible", "--classname", "tint2").split()
+                self.assertIn("Absolute upper-left X:  0\n", x._run("xwininfo", "-id", panel[0]), "tint2 left the left monitor")
+                self.start(x, ())
+                origin = (1024 + 112, 84)
+                expect(x, at(origin, "oxbes"), 15)
+                expect(x, at(origin, "main"), 2.2 + 3)
+                x.stop_window_manager()
+                x.close()
+
     def test_scale_factor_two_counts_logical_pixels(self):
         # 2048 x 1536 at scale 2 is a logical 1024 x 768: the stage at (112, 84), every pixel doubled.
         self.opens("2048x1536", (112, 84), scale=2)
