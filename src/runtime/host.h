@@ -13,6 +13,9 @@ namespace vl {
 
 class Screen;
 class Control;
+namespace history {
+struct Stats;
+}
 
 // The embedded web view of the information screen.
 class WebView {
@@ -58,6 +61,10 @@ public:
     // a read that never ends only means no answer. The headless host runs both at once
     // (or holds the answers for a test); the Qt host reads on a thread of its own.
     virtual void readFile(std::function<void()> read, std::function<void()> answered) = 0;
+    // The play history's figures, read the same way from the database `where` names (asked
+    // where the read runs, as finding the folder touches the disk too).
+    using StatsAnswer = std::function<void(std::shared_ptr<const history::Stats>)>;
+    virtual void readStats(std::function<std::string()> where, StatsAnswer answered) = 0;
 
     // Created on first use by a web browser control, dropped when its screen closes.
     virtual std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) = 0;

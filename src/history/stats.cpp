@@ -1,0 +1,124 @@
+#include "history/stats.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+
+namespace vl::history {
+
+namespace {
+
+struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using Db = std::unique_ptr<sqlite3, Closer>;
+using Statement = std::unique_ptr<sqlite3_stmt, Closer>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return Statement(st);
+}
+
+std::string column(sqlite3_stmt* st, int i) {
+    const auto* t = sqlite3_column_text(st, i);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// The local day around a moment, as UTC seconds [start, end); worked out only when a game
+// falls outside the last one, so ten years of games cost a few thousand time-zone lookups.
+struct Day {
+    std::int64_t start = 1, end = 0;
+    bool holds(std::int64_t t) const { return t >= start && t < end; }
+    static Day around(std::int64_t t) {
+        const std::time_t at = static_cast<std::time_t>(t);
+        std::tm tm{};
+        localtime_r(&at, &tm);
+        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+        tm.tm_isdst = -1;
+        std::tm next = tm;
+        ++next.tm_mday;
+        Day d{std::mktime(&tm), std::mktime(&next)};
+        if (!d.holds(t)) d = {t, t + 1};  // a clock the zone cannot place: a day of its own
+        return d;
+    }
+};
+
+void addDayBests(ModeScores& m) {
+    Day day;
+    for (const Score& g : m.games) {
+        if (!day.holds(g.started)) {
+            day = Day::around(g.started);
+            m.dayBest.push_back(g);
+        } else if (g.score > m.dayBest.back().score) {
+            m.dayBest.back() = g;
+        }
+    }
+}
+
+std::string readAll(sqlite3* db, Stats& out) {
+    auto games = prepare(db, "SELECT started, score FROM games WHERE mode = ? ORDER BY started, id");
+    auto letters = prepare(db, "SELECT letter, shown, struck, timed, total_ms FROM letter_totals ORDER BY letter");
+    auto confused = prepare(db, "SELECT letter, pressed, count FROM confusion_totals ORDER BY count DESC, letter, pressed LIMIT ?");
+    if (!games || !letters || !confused) return sqlite3_errmsg(db);
+    for (ModeScores& m : out.modes) {
+        sqlite3_reset(games.get());
+        sqlite3_bind_text(games.get(), 1, m.mode.c_str(), -1, SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(games.get())) == SQLITE_ROW)
+            m.games.push_back({sqlite3_column_int64(games.get(), 0), sqlite3_column_int64(games.get(), 1)});
+        if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+        addDayBests(m);
+    }
+    int rc;
+    while ((rc = sqlite3_step(letters.get())) == SQLITE_ROW)
+        out.letters.push_back({column(letters.get(), 0), sqlite3_column_int64(letters.get(), 1),
+                               sqlite3_column_int64(letters.get(), 2), sqlite3_column_int64(letters.get(), 3),
+                               sqlite3_column_int64(letters.get(), 4)});
+    if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+    sqlite3_bind_int(confused.get(), 1, mostConfused);
+    while ((rc = sqlite3_step(confused.get())) == SQLITE_ROW)
+        out.confusions.push_back({column(confused.get(), 0), column(confused.get(), 1),
+                                  sqlite3_column_int64(confused.get(), 2)});
+    if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+    return {};
+}
+
+Stats empty() {
+    Stats s;
+    for (std::string_view m : modes) s.modes.push_back({std::string(m), {}, {}});
+    return s;
+}
+
+}  // namespace
+
+Stats readStats(const std::string& path) {
+    Stats out = empty();
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return out;  // no game recorded yet
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) {
+        out.error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        return out;
+    }
+    sqlite3_busy_timeout(db.get(), 2000);
+    // One read transaction, so the games and the totals agree with each other.
+    sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+    std::string error = readAll(db.get(), out);
+    sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (!error.empty()) {
+        out = empty();
+        out.error = std::move(error);
+    }
+    return out;
+}
+
+}  // namespace vl::history
