@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -63,20 +64,38 @@ void addDayBests(ModeScores& m) {
 }
 
 std::string readAll(sqlite3* db, Stats& out) {
-    auto games = prepare(db, "SELECT started, score FROM games WHERE mode = ? ORDER BY started, id");
+    // One pass over the table in the order it was written, which is nearly the order of
+    // time: faster than a look-up per game through the index by mode.
+    auto games = prepare(db, "SELECT mode, started, score, id FROM games");
     auto letters = prepare(db, "SELECT letter, shown, struck, timed, total_ms FROM letter_totals ORDER BY letter");
     auto confused = prepare(db, "SELECT letter, pressed, count FROM confusion_totals ORDER BY count DESC, letter, pressed LIMIT ?");
     if (!games || !letters || !confused) return sqlite3_errmsg(db);
-    for (ModeScores& m : out.modes) {
-        sqlite3_reset(games.get());
-        sqlite3_bind_text(games.get(), 1, m.mode.c_str(), -1, SQLITE_STATIC);
-        int rc;
-        while ((rc = sqlite3_step(games.get())) == SQLITE_ROW)
-            m.games.push_back({sqlite3_column_int64(games.get(), 0), sqlite3_column_int64(games.get(), 1)});
-        if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
-        addDayBests(m);
-    }
+    struct Row {
+        Score score;
+        std::int64_t id;
+    };
+    std::vector<std::vector<Row>> rows(out.modes.size());
     int rc;
+    while ((rc = sqlite3_step(games.get())) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(games.get(), 0));
+        for (std::size_t m = 0; mode && m < out.modes.size(); ++m)
+            if (out.modes[m].mode == mode) {
+                rows[m].push_back({{sqlite3_column_int64(games.get(), 1), sqlite3_column_int64(games.get(), 2)},
+                                   sqlite3_column_int64(games.get(), 3)});
+                break;
+            }
+    }
+    if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+    for (std::size_t m = 0; m < out.modes.size(); ++m) {
+        auto& r = rows[m];
+        auto earlier = [](const Row& a, const Row& b) {
+            return a.score.started != b.score.started ? a.score.started < b.score.started : a.id < b.id;
+        };
+        if (!std::is_sorted(r.begin(), r.end(), earlier)) std::sort(r.begin(), r.end(), earlier);
+        out.modes[m].games.reserve(r.size());
+        for (const Row& g : r) out.modes[m].games.push_back(g.score);
+        addDayBests(out.modes[m]);
+    }
     while ((rc = sqlite3_step(letters.get())) == SQLITE_ROW)
         out.letters.push_back({column(letters.get(), 0), sqlite3_column_int64(letters.get(), 1),
                                sqlite3_column_int64(letters.get(), 2), sqlite3_column_int64(letters.get(), 3),

@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "qt/fonts.h"
 #include "runtime/design.h"
@@ -41,19 +42,52 @@ void plot(QPainter& p, const ChartData& d, const QRectF& box) {
     p.setPen(QColor(0x60, 0x60, 0x60));
     p.drawText(QRectF(box.left() + 4, box.top() + 1, box.width() - 8, 12), Qt::AlignLeft | Qt::AlignTop,
                QString::number(static_cast<qlonglong>(y.hi)));
+    // Ten years of games are a hundred thousand points on a few hundred pixels: each pixel
+    // column is drawn once, from the points that fall in it.
+    const int columns = std::max(1, static_cast<int>(area.width()) + 1);
     for (const ChartSeries& s : d.series) {
-        QPolygonF points;
-        points.reserve(static_cast<qsizetype>(s.points.size()));
-        for (const ChartPoint& pt : s.points) points.append(place(pt));
         if (s.joined) {
+            // The line through a column's first, lowest, highest and last point keeps its shape.
+            struct Column {
+                double first, low, high, last;
+                bool any = false;
+            };
+            std::vector<Column> cols(static_cast<std::size_t>(columns));
+            for (const ChartPoint& pt : s.points) {
+                const QPointF at = place(pt);
+                Column& c = cols[static_cast<std::size_t>(std::clamp(static_cast<int>(at.x() - area.left()), 0, columns - 1))];
+                if (!c.any) c = {at.y(), at.y(), at.y(), at.y(), true};
+                c.low = std::max(c.low, at.y()), c.high = std::min(c.high, at.y()), c.last = at.y();
+            }
+            QPolygonF line;
+            for (int i = 0; i < columns; ++i) {
+                const Column& c = cols[static_cast<std::size_t>(i)];
+                if (!c.any) continue;
+                const double x = area.left() + i;
+                for (double y : {c.first, c.low, c.high, c.last}) line.append(QPointF(x, y));
+            }
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(QPen(toColor(s.color), 1.5));
-            p.drawPolyline(points);
+            p.drawPolyline(line);
             p.setRenderHint(QPainter::Antialiasing, false);
         } else {
-            // Ten years of games are a hundred thousand dots: square ones, without smoothing.
-            p.setPen(QPen(toColor(s.color), 2, Qt::SolidLine, Qt::SquareCap));
-            p.drawPoints(points);
+            // A dot of three pixels for every pixel that holds a game.
+            const int rows = std::max(1, static_cast<int>(area.height()) + 1);
+            std::vector<bool> seen(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+            std::vector<QRectF> dots;
+            for (const ChartPoint& pt : s.points) {
+                const QPointF at = place(pt);
+                const int cx = std::clamp(static_cast<int>(at.x() - area.left()), 0, columns - 1);
+                const int cy = std::clamp(static_cast<int>(at.y() - area.top()), 0, rows - 1);
+                auto bit = seen.begin() + static_cast<std::ptrdiff_t>(cy) * columns + cx;
+                if (*bit) continue;
+                *bit = true;
+                dots.emplace_back(area.left() + cx - 1, area.top() + cy - 1, 3, 3);
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(toColor(s.color));
+            p.drawRects(dots.data(), static_cast<int>(dots.size()));
+            p.setBrush(Qt::NoBrush);
         }
     }
 }

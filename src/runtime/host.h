@@ -13,9 +13,6 @@ namespace vl {
 
 class Screen;
 class Control;
-namespace history {
-struct Stats;
-}
 
 // The embedded web view of the information screen.
 class WebView {
@@ -27,6 +24,10 @@ public:
     virtual std::string locationName() const = 0;  // title of the page shown
     virtual std::string locationUrl() const = 0;   // address of the page shown
 };
+
+namespace history {
+struct Stats;  // what the statistics screen reads back
+}
 
 class Host {
 public:

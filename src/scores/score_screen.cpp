@@ -25,7 +25,7 @@ Design scoreScreenDesign() {
             titleStrip("Image1", -120),
             label("Label5", "MODE YOUR SCORE").at(120, 0, 5055, 255).face(fonts::courier, 12).foreColor(black).clear(),
             // The way to the history: in the title strip, clear of the title and the close box.
-            label("Label6", "STATISTICS").at(3720, 0, 1380, 255).face(fonts::courier, 12).foreColor(black).clear(),
+            label("Label6", "STATISTICS").at(3480, 0, 1500, 255).face(fonts::courier, 12).foreColor(black).right().clear(),
             closeBox("close", 5160, 120),
             line("Line1").from(120, 360, 120, 2400).color(black),
             label("Label1", "VRLN'S1 SYSTEM").at(240, 480, 2415, 255).face(fonts::courier, 14.25).foreColor(white)

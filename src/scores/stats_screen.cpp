@@ -19,7 +19,7 @@ namespace vl {
 
 namespace {
 
-constexpr int kPanelWidth = 4320;
+constexpr int kPanelWidth = 4140;
 constexpr int kKey = 420;  // a key's pitch on the keyboard picture, twips
 constexpr const char* kKeyRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
 constexpr int kRowIndent[] = {0, 210, 630};
@@ -36,12 +36,14 @@ Design statsDesign() {
     };
     Design d{{"stats", 1500, 660, 9000, 7680}, {}};
     auto& rows = d.controls;
-    rows.push_back(titleStrip("Image1", -120).idx(0));
-    rows.push_back(titleStrip("Image1", 7785).idx(1));
+    // The window is wider than the strip picture: a second one behind ends at the right edge,
+    // and the first, cut short, hides its left end, so no bevel shows in the middle.
+    rows.push_back(titleStrip("Image1", 9000 - 7905).idx(1));
+    rows.push_back(titleStrip("Image1", -120).at(-120, 0, 5000, 300).idx(0));
     rows.push_back(label("Label5", "MODE STATISTICS").at(120, 0, 8505, 255).face(fonts::courier, 12).foreColor(black).clear());
     rows.push_back(closeBox("close", 8745, 120));
     for (int i = 0; i < 4; ++i) {
-        const int l = 240 + (i % 2) * 4440, t = 420 + (i / 2) * 2460;
+        const int l = 240 + (i % 2) * (kPanelWidth + 240), t = 420 + (i / 2) * 2460;
         const std::string n = std::to_string(i + 1);
         rows.push_back(heading("head" + n, kModeNames[i], l, t, kPanelWidth));
         rows.push_back(line("Line1").idx(i).from(l, t + 330, l + kPanelWidth, t + 330).color(black));
@@ -49,13 +51,13 @@ Design statsDesign() {
         rows.push_back(small("sum" + n, "", l, t + 2010, kPanelWidth, 240, white));
     }
     rows.push_back(small("Label6", "点: ゲームごとのスコア  線: 日ごとの最高", 240, 5190, 8520, 240, black));
-    rows.push_back(heading("Label7", "キーの速さと正確さ", 240, 5490, 4320));
-    rows.push_back(line("Line2").from(240, 5820, 4560, 5820).color(black));
+    rows.push_back(heading("Label7", "キーの速さと正確さ", 240, 5490, kPanelWidth));
+    rows.push_back(line("Line2").from(240, 5820, 240 + kPanelWidth, 5820).color(black));
     rows.push_back(chart("keys").at(240, 5910, 4200, 3 * kKey).clear());
-    rows.push_back(small("Label8", "色: 速さ (緑 いちばん速い・赤 いちばん遅い)  下の線: 正確さ", 240, 7200, 4320, 240, black));
-    rows.push_back(heading("Label9", "まちがえやすいキー", 4680, 5490, 4080));
-    rows.push_back(line("Line3").from(4680, 5820, 8760, 5820).color(black));
-    rows.push_back(label("conf", "").at(4680, 5910, 4080, 1500).face(fonts::courier, 10).foreColor(white).clear());
+    rows.push_back(small("Label8", "色: 速さ (緑 いちばん速い・赤 いちばん遅い)  下の線: 正確さ", 240, 7200, kPanelWidth, 240, black));
+    rows.push_back(heading("Label9", "まちがえやすいキー", 4620, 5490, kPanelWidth));
+    rows.push_back(line("Line3").from(4620, 5820, 8760, 5820).color(black));
+    rows.push_back(label("conf", "").at(4620, 5910, kPanelWidth, 1500).face(fonts::courier, 10).foreColor(white).clear());
     return d;
 }
 
@@ -94,7 +96,7 @@ Color ramp(double t) {
 }
 
 constexpr Color kNoFigures = 0xC0C0C0;
-constexpr Color kEveryGame = 0x909090;
+constexpr Color kEveryGame = 0x707070;
 constexpr Color kDayBest = 0x1040C0;
 
 // Speed against the player's own letters: the fastest green, the slowest red. Accuracy
@@ -134,9 +136,9 @@ std::shared_ptr<const ChartData> keyboard(const history::Stats& s) {
             for (const auto& l : s.letters)
                 if (l.letter == std::string(1, *k)) f = l;
             const int y = row * kKey;
-            // The key's face is its speed; the bar along its foot its accuracy.
-            data->cells.push_back({{x, y, kKey - 30, kKey - 30}, speedColor(f.meanMs(), fastest, slowest), kBlack, std::string(1, *k)});
-            data->cells.push_back({{x, y + kKey - 105, kKey - 30, 75}, accuracyColor(f.accuracy()), kBlack, ""});
+            // The key's face is its speed; the bar under it its accuracy.
+            data->cells.push_back({{x, y, kKey - 30, kKey - 135}, speedColor(f.meanMs(), fastest, slowest), kBlack, std::string(1, *k)});
+            data->cells.push_back({{x, y + kKey - 105, kKey - 30, 60}, accuracyColor(f.accuracy()), kBlack, ""});
         }
     }
     return data;

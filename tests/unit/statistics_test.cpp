@@ -28,6 +28,7 @@ class HistoryDb {
 public:
     explicit HistoryDb(const std::string& path) {
         sqlite3_open(path.c_str(), &db_);
+        exec("PRAGMA synchronous = OFF");  // a fixture need not survive a power cut
         exec(history::schemaSql());
         exec("PRAGMA user_version = " + std::to_string(history::kSchemaVersion));
     }
