@@ -32,20 +32,36 @@ std::string column(sqlite3_stmt* st, int i) {
     return t ? reinterpret_cast<const char*>(t) : "";
 }
 
+// The start of the local day holding t, in UTC seconds. Only localtime_r: mktime reads the
+// zone file again on every call where TZ is unset, which costs more than the whole query.
+std::int64_t dayStart(std::int64_t t) {
+    auto local = [](std::int64_t at) {
+        const std::time_t a = static_cast<std::time_t>(at);
+        std::tm tm{};
+        localtime_r(&a, &tm);
+        return tm;
+    };
+    const std::tm day = local(t);
+    std::int64_t s = t - (day.tm_hour * 3600 + day.tm_min * 60 + day.tm_sec);
+    // A clock change earlier that day puts the guess an hour off midnight: step to it.
+    for (int i = 0; i < 3; ++i) {
+        const std::tm at = local(s);
+        const int since = at.tm_hour * 3600 + at.tm_min * 60 + at.tm_sec;
+        if (at.tm_mday != day.tm_mday) s += 86400 - since;
+        else if (since != 0) s -= since;
+        else break;
+    }
+    return s;
+}
+
 // The local day around a moment, as UTC seconds [start, end); worked out only when a game
 // falls outside the last one, so ten years of games cost a few thousand time-zone lookups.
 struct Day {
     std::int64_t start = 1, end = 0;
     bool holds(std::int64_t t) const { return t >= start && t < end; }
     static Day around(std::int64_t t) {
-        const std::time_t at = static_cast<std::time_t>(t);
-        std::tm tm{};
-        localtime_r(&at, &tm);
-        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-        tm.tm_isdst = -1;
-        std::tm next = tm;
-        ++next.tm_mday;
-        Day d{std::mktime(&tm), std::mktime(&next)};
+        const std::int64_t start = dayStart(t);
+        Day d{start, dayStart(start + 26 * 3600)};  // days last 23 to 25 hours
         if (!d.holds(t)) d = {t, t + 1};  // a clock the zone cannot place: a day of its own
         return d;
     }

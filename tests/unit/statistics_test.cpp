@@ -77,11 +77,12 @@ private:
     std::optional<std::string> old_;
 };
 
-std::int64_t utc(int day, int hour) {  // December 2026
+std::int64_t utc(int month, int day, int hour, int minute) {  // 2026
     std::tm tm{};
-    tm.tm_year = 126, tm.tm_mon = 11, tm.tm_mday = day, tm.tm_hour = hour;
+    tm.tm_year = 126, tm.tm_mon = month - 1, tm.tm_mday = day, tm.tm_hour = hour, tm.tm_min = minute;
     return ::timegm(&tm);
 }
+std::int64_t utc(int day, int hour) { return utc(12, day, hour, 0); }
 
 const history::ModeScores& mode(const history::Stats& s, const std::string& name) {
     for (const auto& m : s.modes)
@@ -124,6 +125,29 @@ TEST(HistoryStats, EachModesGamesComeOldestFirstWithTheBestOfEachLocalDay) {
         EXPECT_EQ(mode(s, "lanes").dayBest, (std::vector<Score>{{utc(12, 9), 30000}}));
         EXPECT_TRUE(mode(s, "battle").games.empty());
         EXPECT_TRUE(mode(s, "battle").dayBest.empty());
+    }
+}
+
+TEST(HistoryStats, ADayWhenTheClocksChangeIsTwentyThreeOrTwentyFiveHoursLong) {
+    // Berlin: 29 March 2026 runs from 23:00 to 22:00 UTC, 25 October from 22:00 to 23:00.
+    const std::int64_t morning = utc(3, 28, 10, 0), a = utc(3, 28, 22, 30), b = utc(3, 29, 21, 30),
+                       c = utc(3, 29, 22, 30), d = utc(10, 24, 22, 30), e = utc(10, 25, 22, 30);
+    const struct {
+        const char* tz;
+        std::vector<Score> dayBest;
+    } cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", {{morning, 9}, {b, 2}, {c, 3}, {e, 5}}},
+        {"UTC0", {{morning, 9}, {c, 3}, {d, 4}, {e, 5}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tz);
+        Zone zone(k.tz);
+        TempDir dir;
+        {
+            HistoryDb db(dbPath(dir));
+            for (auto [t, score] : {std::pair{morning, 9}, {a, 1}, {b, 2}, {c, 3}, {d, 4}, {e, 5}}) db.game("battle", t, score);
+        }
+        EXPECT_EQ(mode(history::readStats(dbPath(dir)), "battle").dayBest, k.dayBest);
     }
 }
 
