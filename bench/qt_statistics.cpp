@@ -32,11 +32,20 @@ namespace {
 // Counts the answers of the host's reads as they run on the game's thread.
 struct CountingHost : vl::QtHost {
     int answers = 0;
+    QElapsedTimer clock;
+    qint64 readNs = 0, answeredNs = 0;  // the last read's end on its thread, and its answer's end
+    CountingHost() { clock.start(); }
     void readFile(std::function<void()> read, std::function<void()> answered) override {
-        QtHost::readFile(std::move(read), [this, answered = std::move(answered)] {
-            answered();
-            ++answers;
-        });
+        QtHost::readFile(
+            [this, read = std::move(read)] {
+                read();
+                readNs = clock.nsecsElapsed();
+            },
+            [this, answered = std::move(answered)] {
+                answered();
+                answeredNs = clock.nsecsElapsed();
+                ++answers;
+            });
     }
 };
 
@@ -120,18 +129,22 @@ int main(int argc, char** argv) {
         return ok;
     };
     std::vector<double> toScores, toStats;
-    QElapsedTimer t;
+    qint64 t0 = 0;
+    auto since = [&](qint64 ns) { return static_cast<double>(ns - t0) / 1e6; };
     for (int round = 0; round < 5; ++round) {
-        t.start();
+        t0 = host.clock.nsecsElapsed();
         click("main", "Label6");
         if (!drawn(2)) return std::fprintf(stderr, "the scores never answered\n"), 1;
-        toScores.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        t.start();
+        toScores.push_back(since(host.clock.nsecsElapsed()));
+        t0 = host.clock.nsecsElapsed();
         click("yscore", "Label6");
         if (!drawn(1)) return std::fprintf(stderr, "the history never answered\n"), 1;
-        toStats.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        std::printf("round %d  score screen %.1f ms  statistics %.1f ms%s\n", round + 1, toScores.back(),
-                    toStats.back(), round == 0 ? " (nothing known yet)" : "");
+        toStats.push_back(since(host.clock.nsecsElapsed()));
+        const qint64 again = host.clock.nsecsElapsed();
+        paintAll();
+        std::printf("round %d  score screen %.1f ms  statistics %.1f ms (read %.1f, shown %.1f, painted again in %.1f)%s\n",
+                    round + 1, toScores.back(), toStats.back(), since(host.readNs), since(host.answeredNs),
+                    static_cast<double>(host.clock.nsecsElapsed() - again) / 1e6, round == 0 ? " (nothing known yet)" : "");
         if (round == 0) stats = memory();
         click("stats", "close");
         drawn(2);

@@ -1,7 +1,6 @@
 #include "qt/chart_painting.h"
 
 #include <QPainter>
-#include <QPolygonF>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -59,17 +58,21 @@ void plot(QPainter& p, const ChartData& d, const QRectF& box) {
                 if (!c.any) c = {at.y(), at.y(), at.y(), at.y(), true};
                 c.low = std::max(c.low, at.y()), c.high = std::min(c.high, at.y()), c.last = at.y();
             }
-            QPolygonF line;
+            // A stroke down each column and one on to the next, two pixels wide and not smoothed:
+            // a smoothed line of a thousand turns took longer than all the rest of the screen.
+            std::vector<QLineF> strokes;
+            const Column* before = nullptr;
+            double beforeX = 0;
             for (int i = 0; i < columns; ++i) {
                 const Column& c = cols[static_cast<std::size_t>(i)];
                 if (!c.any) continue;
                 const double x = area.left() + i;
-                for (double y : {c.first, c.low, c.high, c.last}) line.append(QPointF(x, y));
+                if (before) strokes.emplace_back(beforeX, before->last, x, c.first);
+                strokes.emplace_back(x, c.low, x, c.high);
+                before = &c, beforeX = x;
             }
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setPen(QPen(toColor(s.color), 1.5));
-            p.drawPolyline(line);
-            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(toColor(s.color), 2));
+            p.drawLines(strokes.data(), static_cast<int>(strokes.size()));
         } else {
             // A dot of three pixels for every pixel that holds a game.
             const int rows = std::max(1, static_cast<int>(area.height()) + 1);
