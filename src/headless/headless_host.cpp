@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "history/stats.h"
 #include "runtime/screen.h"
 
 namespace vl {
@@ -65,6 +66,12 @@ void HeadlessHost::readFile(std::function<void()> read, std::function<void()> an
         heldAnswers_.push_back(std::move(answered));
     else
         answered();
+}
+
+void HeadlessHost::readStats(std::function<std::string()> where, StatsAnswer answered) {
+    auto stats = std::make_shared<history::Stats>();
+    readFile([stats, where = std::move(where)] { *stats = history::readStats(where()); },
+             [stats, answered = std::move(answered)] { answered(stats); });
 }
 
 void HeadlessHost::answerReads() {

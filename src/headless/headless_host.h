@@ -54,6 +54,7 @@ public:
     }
     std::optional<std::string> pendingScore(const std::string&) override { return std::nullopt; }
     void readFile(std::function<void()> read, std::function<void()> answered) override;
+    void readStats(std::function<std::string()> where, StatsAnswer answered) override;
     // Gives the held answers, in the order the reads were asked.
     void answerReads();
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;

@@ -96,6 +96,8 @@ public:
     // The letter to type is text even where it takes clicks (the battle's): it is read, not pressed.
     bool letter() const { return control() && isLetterToType(*control()); }
     QAccessible::Role role() const override {
+        // A chart reads as its caption: the figures its picture stands for.
+        if (control() && control()->kind() == Kind::Chart) return QAccessible::Chart;
         return button() && !letter() ? QAccessible::Button : QAccessible::StaticText;
     }
 
@@ -252,8 +254,11 @@ public:
             }
         }
         for (Child& c : children_) {
-            if (c.control < 0 || !isLetterToType(s.control(c.control))) continue;
-            const QString now = str(s.control(c.control).caption());
+            if (c.control < 0) continue;
+            // The letter to type changes as it is played; a chart when its figures arrive.
+            const Control& ctl = s.control(c.control);
+            if (!isLetterToType(ctl) && ctl.kind() != Kind::Chart) continue;
+            const QString now = str(ctl.caption());
             if (now == c.letter) continue;
             QAccessibleInterface* iface = QAccessible::accessibleInterface(c.id);
             QAccessibleEvent named(iface, QAccessible::NameChanged);
@@ -269,7 +274,7 @@ private:
         QAccessible::Id id = 0;
         int control = -1;
         bool owned = false;  // ours to delete; a text box's is its line edit's own
-        QString letter;      // the letter to type as last announced
+        QString letter;      // the letter to type, or a chart's caption, as last announced
         bool usable = true;  // as last announced
     };
 
@@ -295,7 +300,8 @@ private:
         built_ = true;
         std::vector<int> ids;
         for (const Control& c : s.controls())
-            if (c.kind() == Kind::Label || c.kind() == Kind::TextBox || (c.kind() == Kind::Image && s.hasClick(c)))
+            if (c.kind() == Kind::Label || c.kind() == Kind::Chart || c.kind() == Kind::TextBox ||
+                (c.kind() == Kind::Image && s.hasClick(c)))
                 ids.push_back(c.id());
         std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
             const Rect ra = s.control(a).bounds(), rb = s.control(b).bounds();

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "qt/chart_painting.h"
 #include "qt/fonts.h"
 #include "qt/qt_host.h"
 #include "qt/screen_window.h"
@@ -63,6 +64,10 @@ void ScreenPainter::all() {
         case Kind::Label: label(c); break;
         case Kind::Image: image(c); break;
         case Kind::Line: line(c); break;
+        case Kind::Chart:
+            paintChart(p, c, toPixels(c.bounds()));
+            if (c.border()) sunkenFrame(p, toPixels(c.bounds()).toRect());
+            break;
         default: break;
         }
     }

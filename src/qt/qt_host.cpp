@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <thread>
 #include <xcb/xcb.h>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <QDateTime>
@@ -19,6 +20,8 @@
 #include "qt/accessible.h"
 #include "qt/screen_window.h"
 #include "qt/session_end.h"
+#include "history/stats.h"
+#include "scores/score_file.h"
 #include "scores/score_folder.h"
 #include "qt/web_client.h"
 #include "qt/x11.h"
@@ -200,6 +203,19 @@ void QtHost::readFile(std::function<void()> read, std::function<void()> answered
             QMetaObject::invokeMethod(
                 host, [host, answered = std::move(answered)] { host->dispatch(answered); }, Qt::QueuedConnection);
     }).detach();
+}
+
+void QtHost::readStats(std::function<std::string()> where, StatsAnswer answered) {
+    auto stats = std::make_shared<history::Stats>();
+    readFile(
+        [stats, where = std::move(where)] {
+            const std::string path = where();
+            *stats = history::readStats(path);
+            if (!stats->error.empty())
+                std::fprintf(stderr, "vorlane2: the play history %s cannot be read: %s\n",
+                             scores::printable(path).c_str(), scores::printable(stats->error).c_str());
+        },
+        [stats, answered = std::move(answered)] { answered(stats); });
 }
 
 std::unique_ptr<WebView> QtHost::createWebView(Screen& screen, const Control& control) {

@@ -97,6 +97,7 @@ public:
     bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override;
     std::optional<std::string> pendingScore(const std::string& path) override;
     void readFile(std::function<void()> read, std::function<void()> answered) override;
+    void readStats(std::function<std::string()> where, StatsAnswer answered) override;
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
     void screenOpened(Screen& screen) override;
     void screenClosed(Screen& screen) override;

@@ -17,6 +17,7 @@
 #include "qt/qt_host.h"
 #include "qt/x11.h"
 #include "runtime/desktop.h"
+#include "runtime/texts.h"
 
 namespace vl::qt {
 
@@ -41,6 +42,8 @@ QString titleOf(const std::string& screen) {
         {"trng", "Training"},             {"rpmap", "VOV EVEVEV Lite"},  {"rpgtyp", "VOV EVEVEV Lite battle"},
         {"yscore", "Your score"},         {"info", "Information"},       {"ending", "Credits"},
         {"gameover", "Game over"}};
+    // The one name in the player's language: the statistics came after the designs.
+    if (screen == "stats") return QString::fromStdString(text("VORLANE 2 - 統計"));
     const auto it = names.find(screen);
     if (it == names.end()) return QStringLiteral("VORLANE 2");
     return QStringLiteral("VORLANE 2 - ") + QLatin1String(it->second);

@@ -94,6 +94,17 @@ void Control::setPicture(std::string_view name) {
     damage();
 }
 
+const ChartData& Control::chart() const {
+    static const ChartData none;
+    return chart_ ? *chart_ : none;
+}
+
+void Control::setChart(std::shared_ptr<const ChartData> data) {
+    if (chart_ == data) return;
+    chart_ = std::move(data);
+    damage();
+}
+
 WebView& Control::web() {
     if (!web_) web_ = screen_->desktop().host().createWebView(*screen_, *this);
     return *web_;

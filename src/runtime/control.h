@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "chart.h"
 #include "design.h"
 #include "types.h"
 
@@ -79,6 +80,10 @@ public:
     bool ticking() const { return s_.enabled && s_.interval > 0; }
     Millis due() const { return due_; }
 
+    // Chart: what it draws; an empty chart until the screen gives one.
+    const ChartData& chart() const;
+    void setChart(std::shared_ptr<const ChartData> data);
+
     // Web browser: the view, created on first use.
     WebView& web();
     WebView* webIfAny() const { return web_.get(); }
@@ -99,6 +104,7 @@ private:
     std::uint64_t period_ = 0;  // bumped whenever the running period restarts
     std::uint64_t call_ = 0;    // the desktop's advanceTo call that last ticked it
     std::unique_ptr<WebView> web_;
+    std::shared_ptr<const ChartData> chart_;
 };
 
 // The number a label shows: its caption read as a decimal number, leading

@@ -43,6 +43,8 @@ ControlSpec timer(std::string name, int interval, bool enabled) {
     return s;
 }
 
+ControlSpec chart(std::string name) { return make(Kind::Chart, std::move(name)); }
+
 ControlSpec titleStrip(std::string name, int left) {
     return image(std::move(name), "strip").at(left, 0, 7905, 300);
 }

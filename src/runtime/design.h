@@ -69,6 +69,8 @@ ControlSpec pictureBox(std::string name);
 ControlSpec textBox(std::string name);
 ControlSpec webBrowser(std::string name);
 ControlSpec timer(std::string name, int interval, bool enabled);
+// A picture drawn from data the screen gives it (chart.h); its caption says the same in words.
+ControlSpec chart(std::string name);
 
 // Pieces every titled screen shares: the title strip at the top and the close box.
 ControlSpec titleStrip(std::string name, int left);

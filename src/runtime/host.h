@@ -28,6 +28,10 @@ public:
     virtual std::string locationUrl() const = 0;   // address of the page shown
 };
 
+namespace history {
+struct Stats;  // what the statistics screen reads back
+}
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -61,6 +65,10 @@ public:
     // a read that never ends only means no answer. The headless host runs both at once
     // (or holds the answers for a test); the Qt host reads on a thread of its own.
     virtual void readFile(std::function<void()> read, std::function<void()> answered) = 0;
+    // The play history's figures, read the same way from the database `where` names (asked
+    // where the read runs, as finding the folder touches the disk too).
+    using StatsAnswer = std::function<void(std::shared_ptr<const history::Stats>)>;
+    virtual void readStats(std::function<std::string()> where, StatsAnswer answered) = 0;
 
     // Created on first use by a web browser control, dropped when its screen closes.
     virtual std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) = 0;

@@ -16,7 +16,7 @@ constexpr Color kFace = 0xF0F0F0;
 
 constexpr int kTwipsPerPixel = 15;
 
-enum class Kind { Label, Image, Line, PictureBox, TextBox, Timer, WebBrowser };
+enum class Kind { Label, Image, Line, PictureBox, TextBox, Timer, WebBrowser, Chart };
 enum class Align { Left, Right, Center };
 // How a screen reader should speak an announcement: a result interrupts, the rest waits its turn.
 enum class Politeness { Polite, Assertive };

@@ -1,6 +1,7 @@
 // Score screen `yscore`: the last stored score of the lanes game and of the sprint,
 // read once when the screen opens. The screen never waits for the disk: it shows the last
-// value it knows (the designs' "0" the first time) until the read answers.
+// value it knows (the designs' "0" the first time) until the read answers. "STATISTICS"
+// leads on to the play history.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ Design scoreScreenDesign() {
         {
             titleStrip("Image1", -120),
             label("Label5", "MODE YOUR SCORE").at(120, 0, 5055, 255).face(fonts::courier, 12).foreColor(black).clear(),
+            // The way to the history: in the title strip, clear of the title and the close box.
+            label("Label6", "STATISTICS").at(3480, 0, 1500, 255).face(fonts::courier, 12).foreColor(black).right().clear(),
             closeBox("close", 5160, 120),
             line("Line1").from(120, 360, 120, 2400).color(black),
             label("Label1", "VRLN'S1 SYSTEM").at(240, 480, 2415, 255).face(fonts::courier, 14.25).foreColor(white)
@@ -65,6 +68,11 @@ public:
         onClick("close", [this] {
             close();
             open("main");
+        });
+
+        onClick("Label6", [this] {
+            close();
+            open("stats");
         });
 
         dragWindowBy("Label5");

@@ -12,6 +12,7 @@ void addAllScreens(Desktop& desk) {
     addLevelMap(desk);
     addBattle(desk);
     addScoreScreen(desk);
+    addStatsScreen(desk);
     addInfo(desk);
     addCredits(desk);
     addGameOver(desk);

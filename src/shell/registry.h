@@ -17,6 +17,7 @@ void addTraining(Desktop& desk);      // trng
 void addLevelMap(Desktop& desk);      // rpmap
 void addBattle(Desktop& desk);        // rpgtyp
 void addScoreScreen(Desktop& desk);   // yscore
+void addStatsScreen(Desktop& desk);   // stats
 void addInfo(Desktop& desk);          // info
 void addCredits(Desktop& desk);       // ending
 void addGameOver(Desktop& desk);      // gameover

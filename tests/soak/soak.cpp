@@ -46,7 +46,8 @@ const std::map<std::string, std::set<std::string>> kNext = {
     {"trng", {"main", "gemenu"}},
     {"rpmap", {"main", "rpgtyp", "ending"}},
     {"rpgtyp", {"rpmap", "gameover"}},
-    {"yscore", {"main"}},
+    {"yscore", {"main", "stats"}},
+    {"stats", {"yscore"}},
     {"gameover", {"main"}},
     {"info", {"main"}},
 };
@@ -81,7 +82,7 @@ public:
             return 1;
         }
         std::printf("soak: seed %llu passed: %.2f virtual hours, %d runs, %llu steps, %llu handlers, "
-                    "%llu screen changes, %zu of 12 screens reached, %llu stores seen\n",
+                    "%llu screen changes, %zu of 13 screens reached, %llu stores seen\n",
                     static_cast<unsigned long long>(seed_), static_cast<double>(total_) / 3'600'000.0, runs_,
                     static_cast<unsigned long long>(steps_), static_cast<unsigned long long>(handlers_),
                     static_cast<unsigned long long>(changes_), reached_.size(),
@@ -92,10 +93,10 @@ public:
                 if (!taken_.count({from, to})) std::printf(" %s->%s", from.c_str(), to.c_str());
         if (!taken_.count({"main", "ending"})) std::printf(" main->ending");
         std::printf(" (ends by the close box %d, by END %d)\n", endsByMenu_, endsByEnd_);
-        if (reached_.size() < 12) {
+        if (reached_.size() < 13) {
             std::printf("soak: not reached:");
             for (const char* n : {"oxbes", "main", "gemenu", "vlns", "zevoruvi", "trng", "rpmap", "rpgtyp", "yscore",
-                                  "info", "ending", "gameover"})
+                                  "stats", "info", "ending", "gameover"})
                 if (!reached_.count(n)) std::printf(" %s", n);
             std::printf("\n");
         }
@@ -385,7 +386,7 @@ private:
                 if (!target || target != desk_->top() || who != target->name())
                     fail("a window move of " + who + " not asked by the top screen");
                 if (who != "main" && who != "gemenu" && who != "vlns" && who != "zevoruvi" && who != "trng" &&
-                    who != "rpmap" && who != "yscore" && who != "info")
+                    who != "rpmap" && who != "yscore" && who != "stats" && who != "info")
                     fail(who + " cannot be moved, yet it was");
             }
         }

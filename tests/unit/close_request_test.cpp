@@ -42,7 +42,7 @@ TEST(CloseRequest, DoesWhatTheCloseBoxDoesOnEveryScreenThatHasOne) {
         const char* box;
     } screens[] = {
         {"main", "Label1"}, {"gemenu", "Label4"}, {"vlns", "Label5"},  {"zevoruvi", "close"}, {"trng", "Label1"},
-        {"rpmap", "Label1"}, {"rpgtyp", "Label2"}, {"yscore", "close"}, {"info", "Label1"},
+        {"rpmap", "Label1"}, {"rpgtyp", "Label2"}, {"yscore", "close"}, {"stats", "close"}, {"info", "Label1"},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.screen);

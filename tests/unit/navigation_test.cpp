@@ -42,6 +42,7 @@ TEST(Navigation, TheMarkVisitsTheClickableControlsInReadingOrderAndWraps) {
         {"rpmap", 0, {"lev1", "lev3", "lev5", "lev4", "lev2"}},
         {"rpmap", 2, {"lev3", "lev5", "lev4"}},  // hidden levels are skipped
         {"info", 0, {"Label7", "Label8"}},       // the address box lies below the short window
+        {"yscore", 0, {"Label6"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -126,7 +127,7 @@ TEST(Navigation, EscapeDoesWhatTheCloseBoxDoesOnEveryScreen) {
     } cases[] = {
         {"main", {}},          {"gemenu", {"main"}}, {"vlns", {"main"}},   {"zevoruvi", {"main"}},
         {"trng", {"main"}},    {"rpmap", {"main"}},  {"rpgtyp", {"rpmap"}}, {"yscore", {"main"}},
-        {"info", {"main"}},    {"gameover", {"gameover"}},  // the notice ends by itself
+        {"info", {"main"}},    {"stats", {"yscore"}},  {"gameover", {"gameover"}},  // the notice ends by itself
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
