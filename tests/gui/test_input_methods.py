@@ -114,14 +114,20 @@ class InputMethods(Player, unittest.TestCase):
 
 
 def as_nobody(bindir):
-    """Runs this file again as nobody, in a home of its own on a session bus of its own."""
+    """Runs this file again as nobody, in a home of its own on a session bus of its own. The
+    suites and the program go there too: a clone in root's home is out of nobody's reach."""
     home = tempfile.mkdtemp(prefix="vorlane2-im-")
-    shutil.chown(home, "nobody", "nogroup")
     try:
+        shutil.copytree(os.path.dirname(os.path.abspath(__file__)), os.path.join(home, "gui"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
+        shutil.copytree(bindir, os.path.join(home, "bin"))
+        for folder, dirs, files in os.walk(home):
+            for entry in [folder] + [os.path.join(folder, f) for f in files]:
+                shutil.chown(entry, "nobody", "nogroup")
         env = {"HOME": home, "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
         return subprocess.run(["runuser", "-u", "nobody", "--", "env", "-i", *("%s=%s" % kv for kv in env.items()),
-                               "dbus-run-session", "--", "/usr/bin/python3", "-W", "ignore", os.path.abspath(__file__),
-                               bindir]).returncode
+                               "dbus-run-session", "--", "/usr/bin/python3", "-W", "ignore",
+                               os.path.join(home, "gui", os.path.basename(__file__)), os.path.join(home, "bin")]).returncode
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
