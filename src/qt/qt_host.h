@@ -78,6 +78,9 @@ public:
     // The window manager minimised or restored a window: the game's windows go and come
     // back with the top one, so a covered screen never stays out of reach.
     void windowMinimised();
+    // Waits for the score stores still on their way, up to the end's bound; false, with a
+    // line for each, when some were given up.
+    bool finishStores();
 
     // Host
     std::string timeOfDay() override;
@@ -86,8 +89,8 @@ public:
     std::string programDir() override;
     std::string userDataDir() override;
     bool loadPicture(const std::string& path) override;
-    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override;
-    std::optional<std::string> pendingScore(const std::string& path) override;
+    bool storeScore(const std::string& file, const std::string& bytes, FileWriter write) override;
+    std::optional<std::string> pendingScore(const std::string& file) override;
     void readFile(std::function<void()> read, std::function<void()> answered) override;
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
     void screenOpened(Screen& screen) override;
@@ -109,6 +112,7 @@ private:
     bool windowDestroyed(std::uint32_t id);
 
     Desktop* desk_ = nullptr;
+    std::string programDir_;
     QElapsedTimer clock_;
     void wakeAt(qint64 elapsedNs);  // on clock_; negative: never
     int wakeFd_ = -1;               // timerfd of the one scheduler wake

@@ -138,9 +138,13 @@ void sweepTemporaries(const std::string& folder, std::string_view file) {
     }
 }
 
-namespace {
+void sweepLeftovers(const std::string& programDir, const std::string& dataDir) {
+    for (const std::string& folder : {installed(programDir) ? std::string() : programDir, dataDir})
+        for (std::string_view file : {lanesFile, sprintFile})
+            if (!folder.empty()) sweepTemporaries(folder, file);
+}
 
-std::string folderOf(Host& host) { return folderFor(host.programDir(), host.userDataDir()); }
+namespace {
 
 void onFileSizeLimit(int) {}
 
@@ -231,8 +235,12 @@ bool failed(const std::string& path, const std::string& reason) {
 bool failed(const std::string& path, int err) { return failed(path, std::strerror(err ? err : EIO)); }
 }  // namespace
 
-bool writeRecord(const std::string& path, const std::string& bytes) {
+bool writeRecord(const std::string& path, const std::string& bytes, Host::StoreProgress* progress) {
+    auto at = [&](Host::StoreProgress::Stage stage) {
+        if (progress) progress->at(stage, path);
+    };
     try {
+        at(Host::StoreProgress::Writing);
         surviveFileSizeLimit();
         const std::filesystem::path target(path);
         const std::string folder = target.parent_path().string();
@@ -249,7 +257,9 @@ bool writeRecord(const std::string& path, const std::string& bytes) {
         int err = errno;
         ok = ::close(fd) == 0 && ok;
         if (ok && detail::beforeRename && !detail::beforeRename(temp)) return false;
+        if (ok) at(Host::StoreProgress::Renaming);  // from here on the disk may have it
         ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+        at(Host::StoreProgress::Done);
         if (!ok) {
             err = err ? err : errno;
             ::unlink(temp.c_str());
@@ -265,10 +275,24 @@ bool writeRecord(const std::string& path, const std::string& bytes) {
 
 bool store(Host& host, std::string_view file, std::int64_t score) {
     try {
-        const std::string folder = folderOf(host);
-        if (folder.empty())
-            return failed(std::string(file), "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
-        return host.storeScore(folder + "/" + std::string(file), record(score), writeRecord);
+        // The folder rule looks at the disk: it runs wherever the host writes, never here.
+        auto write = [program = host.programDir(), data = host.userDataDir(), name = std::string(file)](
+                         const std::string& bytes, Host::StoreProgress& progress) {
+            try {
+                // What the line names should the rule's look at the folder never answer.
+                progress.at(Host::StoreProgress::Looking, (installed(program) ? data : program) + "/" + name);
+                const std::string folder = folderFor(program, data);
+                if (folder.empty()) {
+                    progress.at(Host::StoreProgress::Done);
+                    return failed(name, "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
+                }
+                return writeRecord(folder + "/" + name, bytes, &progress);
+            } catch (...) {
+                progress.at(Host::StoreProgress::Done);
+                return false;
+            }
+        };
+        return host.storeScore(std::string(file), record(score), write);
     } catch (...) {
         return false;
     }
@@ -287,9 +311,7 @@ std::int64_t readStored(const std::string& programDir, const std::string& dataDi
 
 // A store still on its way to the disk is the last score.
 std::optional<std::int64_t> pendingOf(Host& host, std::string_view file) {
-    const std::string folder = folderOf(host);
-    if (folder.empty()) return std::nullopt;
-    const auto bytes = host.pendingScore(folder + "/" + std::string(file));
+    const auto bytes = host.pendingScore(std::string(file));
     return bytes ? std::optional(parse(*bytes)) : std::nullopt;
 }
 }  // namespace

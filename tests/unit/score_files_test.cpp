@@ -54,20 +54,23 @@ bool stopBeforeRename(const std::string&) { return false; }
 // A host whose writer has not got round to the store yet, as the game's own may not have.
 struct DeferringHost : HeadlessHost {
     using HeadlessHost::HeadlessHost;
-    std::vector<std::pair<std::string, std::string>> queued;
-    FileWriter writer = nullptr;
-    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override {
-        queued.emplace_back(path, bytes);
-        writer = write;
+    struct Store {
+        std::string file, bytes;
+        FileWriter write;
+    };
+    std::vector<Store> queued;
+    bool storeScore(const std::string& file, const std::string& bytes, FileWriter write) override {
+        queued.push_back({file, bytes, std::move(write)});
         return true;
     }
-    std::optional<std::string> pendingScore(const std::string& path) override {
+    std::optional<std::string> pendingScore(const std::string& file) override {
         for (auto it = queued.rbegin(); it != queued.rend(); ++it)
-            if (it->first == path) return it->second;
+            if (it->file == file) return it->bytes;
         return std::nullopt;
     }
     void writeAll() {
-        for (const auto& [path, bytes] : queued) writer(path, bytes);
+        StoreProgress progress;
+        for (const auto& s : queued) s.write(s.bytes, progress);
         queued.clear();
     }
 };
