@@ -21,6 +21,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -91,7 +92,7 @@ void* init(fuse_conn_info*, fuse_config* cfg) {
     // Every look reaches us: nothing the kernel remembers answers for a hung folder.
     cfg->entry_timeout = cfg->attr_timeout = cfg->negative_timeout = 0;
     cfg->use_ino = 1;
-    cfg->intr = 1;
+    cfg->intr = 1;  // a waiting operation hears of its caller's signal (fuse_interrupted)
     return nullptr;
 }
 
@@ -231,6 +232,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     control = argv[3];
+    if (control.front() != '/') {  // FUSE leaves for "/" once it runs
+        char here[4096];
+        if (::getcwd(here, sizeof here)) control = std::string(here) + "/" + control;
+    }
     ::unlink(control.c_str());
     if (::mkfifo(control.c_str(), 0600) != 0) {
         std::perror(argv[3]);
@@ -260,10 +265,17 @@ int main(int argc, char** argv) {
     ops.fsync = do_fsync;
     ops.fsyncdir = do_fsyncdir;
 
+    // The signal the library wakes an interrupted operation's thread with: ours does nothing
+    // (the wait looks at fuse_interrupted), so it never ends the file system.
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    sigemptyset(&wake.sa_mask);
+    ::sigaction(SIGUSR1, &wake, nullptr);
+
     // fuse_main takes the program name and the mount point, then the options.
-    std::string name = argv[0];
-    char* args[64] = {name.data(), argv[2]};
-    int n = 2;
+    std::string name = argv[0], threads = "-omax_threads=16";  // 3.14 warns of its own default
+    char* args[64] = {name.data(), argv[2], threads.data()};
+    int n = 3;
     for (int i = 4; i < argc && n < 63; ++i) args[n++] = argv[i];
     return fuse_main(n, args, &ops, nullptr);
 }
