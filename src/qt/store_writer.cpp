@@ -75,7 +75,8 @@ StoreWriter::~StoreWriter() {
         std::lock_guard lock(exitLock);
         if (atExit == this) atExit = nullptr;
     }
-    const bool done = gaveUp_ ? finish(std::chrono::milliseconds(0)) : finishAll(exitWait);
+    if (!gaveUp_) finishAll(exitWait);
+    const bool done = finish(std::chrono::milliseconds(0));
     {
         std::lock_guard lock(state_->m);
         state_->stop = true;
@@ -121,9 +122,14 @@ bool StoreWriter::finishAll(std::chrono::milliseconds limit) {
         }
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    bool lost = false;
     for (auto it = left.rbegin(); it != left.rend(); ++it) {
-        // A rename already with the disk may yet land: say only what is known.
+        // Renamed: the file has it, only the folder's sync is waiting. Renaming: it may yet
+        // land. Say only what is known.
         const auto [stage, path] = it->progress->now();
+        if (stage == Host::StoreProgress::Stored) continue;
+        lost = true;
+        if (stage == Host::StoreProgress::Failed) continue;  // its own line said why
         std::fprintf(stderr, "vorlane2: the score %lld %s stored in %s: the disk did not answer for %lld s\n",
                      static_cast<long long>(scores::parse(it->bytes)),
                      stage == Host::StoreProgress::Renaming ? "may not have been" : "was not",
@@ -131,7 +137,7 @@ bool StoreWriter::finishAll(std::chrono::milliseconds limit) {
     }
     std::fflush(stderr);
     gaveUp_ = true;
-    return false;
+    return !lost;
 }
 
 }  // namespace vl::qt

@@ -33,7 +33,8 @@ public:
     // Waits until every queued store is done, or the limit passes; true when all are done.
     bool finish(std::chrono::milliseconds limit);
     // The same, and then one line on standard error for each file whose last store is not
-    // on the disk, with the score it was to hold and where, as far as the writer got.
+    // in its file, with the score it was to hold and where, as far as the writer got; true
+    // when every file holds its last store (some perhaps not yet synced).
     bool finishAll(std::chrono::milliseconds limit);
 
     struct State;  // the queue, shared with the writer thread

@@ -51,7 +51,8 @@ public:
     // program's end could not wait for says what is known. Any thread may read it.
     class StoreProgress {
     public:
-        enum Stage { Looking, Writing, Renaming, Done };
+        // Stored: the file holds it (what follows only makes that last through a power cut).
+        enum Stage { Looking, Writing, Renaming, Stored, Failed };
         void at(Stage stage, const std::string& path = {}) {
             std::lock_guard lock(m_);
             stage_ = stage;

@@ -259,7 +259,7 @@ bool writeRecord(const std::string& path, const std::string& bytes, Host::StoreP
         if (ok && detail::beforeRename && !detail::beforeRename(temp)) return false;
         if (ok) at(Host::StoreProgress::Renaming);  // from here on the disk may have it
         ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-        at(Host::StoreProgress::Done);
+        at(ok ? Host::StoreProgress::Stored : Host::StoreProgress::Failed);
         if (!ok) {
             err = err ? err : errno;
             ::unlink(temp.c_str());
@@ -283,12 +283,12 @@ bool store(Host& host, std::string_view file, std::int64_t score) {
                 progress.at(Host::StoreProgress::Looking, (installed(program) ? data : program) + "/" + name);
                 const std::string folder = folderFor(program, data);
                 if (folder.empty()) {
-                    progress.at(Host::StoreProgress::Done);
+                    progress.at(Host::StoreProgress::Failed);
                     return failed(name, "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
                 }
                 return writeRecord(folder + "/" + name, bytes, &progress);
             } catch (...) {
-                progress.at(Host::StoreProgress::Done);
+                progress.at(Host::StoreProgress::Failed);
                 return false;
             }
         };

@@ -32,7 +32,7 @@ vl::Host::FileWriter slowWrite(std::string path, Progress::Stage stage = Progres
         diskMoves.wait(lock, [] { return !diskStalled; });
         --waiting;
         written.push_back(path + "=" + bytes);
-        progress.at(Progress::Done);
+        progress.at(Progress::Stored);
         return true;
     };
 }
@@ -117,4 +117,24 @@ TEST(StoreWriter, AStoreLeftAtTheBoundIsNamedWithItsScoreAndWhatIsKnownOfIt) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(writtenSoFar().back(), "/data/a=6000\r\n");
     }
+}
+
+TEST(StoreWriter, AStoreWhoseRenameIsDoneIsNotGivenUpWhileTheFolderSyncs) {
+    // The file holds the new score; only the folder's sync waits: nothing was lost, no line.
+    written.clear();
+    stallDisk(true);
+    {
+        vl::qt::StoreWriter writer;
+        writer.store("a", "6000\r\n", slowWrite("/data/a", Progress::Stored));
+        {
+            std::unique_lock lock(diskLock);
+            diskMoves.wait(lock, [] { return waiting > 0; });
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(writer.finishAll(std::chrono::milliseconds(100)));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        testing::internal::CaptureStderr();
+    }  // the end leaves the writer to the disk instead of waiting for it again
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    stallDisk(false);
 }
