@@ -2,13 +2,16 @@
 on a normal disk, in one run: the title menu (its picture, the start-up sweep), the score
 screen, a game's end (both scores stored, the score screen again) and the way out.
 
-Usage: hung_folder.py BUILD    (needs FUSE: vl_stallfs, fusermount3 and /dev/fuse)
+Usage: hung_folder.py BUILD [PERFORMANCE_MD]   (also run by `make bench`; needs FUSE:
+                                                vl_stallfs, fusermount3 and /dev/fuse)
 
 vl_qt_files walks in a folder of its own with the shipped pictures: on the local disk, on the
 stalling file system going on, and on it hung from just before the walk until 10 s later.
-Prints one table (ms; the worst of RUNS runs) on standard output.
+Prints one table (ms; the worst of RUNS runs), and writes it as its own section of
+docs/performance.md, between the hung-folder markers, when given the file.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +26,7 @@ from run import Display, log  # noqa: E402
 RUNS = 3
 HANG = 10  # seconds the folder hangs
 PHASES = ["start", "score-screen", "game-end", "way-out"]
+BEGIN, END = "<!-- hung-folder: bench/hung_folder.py -->", "<!-- /hung-folder -->"
 
 
 def folder(build):
@@ -130,13 +134,47 @@ def table(results):
     return "\n".join(rows)
 
 
-def main():
-    build = os.path.abspath(sys.argv[1])
+def section(results):
+    return "\n".join([
+        BEGIN,
+        "## A hung program folder and the GUI thread",
+        "",
+        "`bench/hung_folder.py`: `vl_qt_files walk` from a folder of its own, through the title menu",
+        "(its picture and the start-up sweep), the score screen, a game's end (both scores stored,",
+        "the score screen again) and the way out, 1.5 s each. *Hung*: the folder is a FUSE",
+        "passthrough (`vl_stallfs`) that hangs every operation from just before the walk until",
+        "%d s later. *Stall*: the longest gap of a 1 ms probe timer on the GUI thread, minus its" % HANG,
+        "millisecond, over each phase; it also counts window creation and the machine's other",
+        "load: the hung column is read against the local disk's, which has the same windows and",
+        "load and no wait. Goal: no stall over 20 ms from the files. The end waits for the",
+        "stores (here until the folder answers again, within the 30 s bound).",
+        "",
+        table(results),
+        END,
+        "",
+    ])
+
+
+def main(build=None, doc=None):
+    build = os.path.abspath(build or sys.argv[1])
+    if doc is None and len(sys.argv) > 2 and __name__ == "__main__":
+        doc = sys.argv[2]
     stallfs = os.path.join(build, "tests", "gui", "vl_stallfs")
     if not (os.path.exists(stallfs) and shutil.which("fusermount3") and os.path.exists("/dev/fuse")):
         log("no FUSE here: the hung folder is not measured")
         return 0
-    print(table(measure(build, stallfs)))
+    results = measure(build, stallfs)
+    print(table(results))
+    if doc:
+        with open(doc) as f:
+            text = f.read()
+        new = section(results)
+        if BEGIN in text and END in text:
+            text = re.sub(re.escape(BEGIN) + ".*?" + re.escape(END) + "\n?", lambda _: new, text, flags=re.S)
+        else:
+            text = text.rstrip("\n") + "\n\n" + new
+        with open(doc, "w") as f:
+            f.write(text)
     return 0
 
 
