@@ -263,6 +263,43 @@ class HungFolder(unittest.TestCase):
                 self.assertEqual(seen["file after"], b"6000\r\n")
                 self.assertEqual(seen["temporaries"], [])
 
+    def test_a_folder_that_fails_keeps_the_old_score_and_says_why(self):
+        # Every change in the folder fails (full, broken, read-only) as a game ends: the old
+        # score stays whole with no temporary file, one line says why, and the game goes on.
+        reasons = {"ENOSPC": "No space left on device", "EIO": "Input/output error",
+                   "EROFS": "Read-only file system"}
+
+        def run(error):
+            seen = {"error": error}
+            x = Session()
+            try:
+                x.place("vlnscore.vrln", b"6000\r\n")
+                menu = to_menu(x)
+                if not menu:
+                    seen["failed"] = "no title menu: " + state(x)
+                    return seen
+                x.say("fail " + error)
+                if not to_game_over(x, menu) or not x.wait_window(MENU, timeout=2 + 3):
+                    seen["failed"] = "no game over and menu: " + state(x)
+                    return seen
+                seen["running"] = x.running()
+                seen["file"] = x.record()
+                seen["temporaries"] = x.temporaries()
+                seen["output"] = x.output()
+                seen["progdir"] = x.progdir
+            finally:
+                x.close()
+            return seen
+
+        for seen in in_parallel(run, list(reasons)):
+            with self.subTest(seen["error"]):
+                self.assertNotIn("failed", seen, seen.get("failed"))
+                self.assertTrue(seen["running"])
+                self.assertEqual(seen["file"], b"6000\r\n")
+                self.assertEqual(seen["temporaries"], [])
+                self.assertEqual(seen["output"].count("vorlane2: the score was not stored in %s/vlnscore.vrln: %s\n"
+                                                      % (seen["progdir"], reasons[seen["error"]])), 1, seen["output"])
+
     def test_the_score_screen_shows_a_score_on_its_way_as_no_number_and_never_waits(self):
         # Both files hold 0. With the folder hung the screen comes at once, without a number
         # (not the "0" a read would show), closes and opens again; once the folder answers the
