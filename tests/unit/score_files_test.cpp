@@ -253,10 +253,12 @@ TEST(ScoreFiles, TemporaryFilesHaveNamesOfTheirOwnAndGoOnlyWhenNoStoreCanOwnThem
     ASSERT_TRUE(scores::store(host, scores::sprintFile, 2));
     scores::detail::beforeRename = nullptr;
     ASSERT_NE(first, tempSeen);
-    // ".hitscore.vrln.BOOT-NAMESPACE-PID-RANDOM.tmp": this process's part up to its pid.
+    // ".hitscore.vrln.BOOT-NAMESPACE-PID-START-RANDOM.tmp": this process's part up to its
+    // pid, and its pid and start.
     const std::string pid = "-" + std::to_string(::getpid()) + "-";
     ASSERT_NE(first.find(pid), std::string::npos) << first;
     const std::string here = first.substr(0, first.find(pid));
+    const std::string self = first.substr(0, first.find('-', first.find(pid) + pid.size()));
 
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
@@ -270,6 +272,8 @@ TEST(ScoreFiles, TemporaryFilesHaveNamesOfTheirOwnAndGoOnlyWhenNoStoreCanOwnThem
     } cases[] = {
         {here + "-" + std::to_string(child) + "-00000000000000aa.tmp", false, false},     // its writer is gone
         {here + "-" + std::to_string(::getppid()) + "-00000000000000bb.tmp", true, true},  // its writer lives
+        {self + "-00000000000000b1.tmp", true, true},        // this very process
+        {here + pid + "1-00000000000000b2.tmp", false, false},  // an earlier process with this id
         {".hitscore.vrln.0-1-" + std::to_string(child) + "-00000000000000cc.tmp", false, true},  // another namespace
         {".hitscore.vrln.0-1-" + std::to_string(child) + "-00000000000000dd.tmp", true, false},
         {".hitscore.vrln." + std::to_string(child) + ".0.tmp", false, true},  // an older name: by age alone
