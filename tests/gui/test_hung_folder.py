@@ -216,8 +216,11 @@ class HungFolder(unittest.TestCase):
         # gives the menu back) while its store waits. Each way out then hides the windows at
         # once, waits the bound for the store, says it was not stored, and ends with a failure
         # (a signal: by that signal). The old score stays, with no temporary file.
-        def run(how):
-            seen = {"how": how}
+        # With only the rename held, the store was already with the disk: the line says it
+        # may not have been stored, and the next start clears the temporary file it left.
+        def run(case):
+            how, hang = case
+            seen = {"how": how, "hang": hang}
             x = Session()
             try:
                 x.place("vlnscore.vrln", b"6000\r\n")
@@ -225,7 +228,7 @@ class HungFolder(unittest.TestCase):
                 if not menu:
                     seen["failed"] = "no title menu: " + state(x)
                     return seen
-                x.say("hang")
+                x.say(hang)
                 if not to_game_over(x, menu):
                     seen["failed"] = "no game over: " + state(x)
                     return seen
@@ -244,23 +247,31 @@ class HungFolder(unittest.TestCase):
                 x.say("go")
                 time.sleep(0.5)
                 seen["file after"] = x.record()
-                seen["temporaries"] = x.temporaries()
                 seen["progdir"] = x.progdir
+                if hang != "hang":
+                    seen["left"] = x.temporaries()
+                    x.log.close()
+                    x.start()
+                    x.wait_for(lambda: not x.temporaries(), 10)
+                seen["temporaries"] = x.temporaries()
             finally:
                 x.close()
             return seen
 
-        for seen in in_parallel(run, WAYS):
-            with self.subTest(seen["how"]):
+        for seen in in_parallel(run, [(how, "hang") for how in WAYS] + [("SIGTERM", "hang rename")]):
+            with self.subTest(seen["how"] + ", " + seen["hang"]):
                 self.assertNotIn("failed", seen, seen.get("failed"))
                 self.assertTrue(seen.get("windows gone", True), "windows stayed after the end")
                 self.assertTrue(seen["running then"], "the program did not wait for its store")
                 self.assertEqual(seen["status"], STATUS[seen["how"]] or 1, seen["output"])
                 self.assertGreater(seen["after"], BOUND - SLACK, seen["output"])
                 self.assertLess(seen["after"], BOUND + 3, seen["output"])
-                self.assertIn("vorlane2: the score 0 was not stored in %s/vlnscore.vrln: the disk did not answer "
-                              "for %d s\n" % (seen["progdir"], BOUND), seen["output"])
-                self.assertEqual(seen["file after"], b"6000\r\n")
+                self.assertIn("vorlane2: the score 0 %s stored in %s/vlnscore.vrln: the disk did not answer "
+                              "for %d s\n" % ("was not" if seen["hang"] == "hang" else "may not have been",
+                                               seen["progdir"], BOUND), seen["output"])
+                self.assertEqual(seen["file after"], b"6000\r\n")  # a rename cut short by the end
+                if "left" in seen:
+                    self.assertEqual(len(seen["left"]), 1, "the test proves nothing: no temporary file was left")
                 self.assertEqual(seen["temporaries"], [])
 
     def test_a_folder_that_fails_keeps_the_old_score_and_says_why(self):

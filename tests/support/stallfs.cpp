@@ -6,6 +6,7 @@
 // Commands, one a line, written to the FIFO CONTROL (made here):
 //   hang          every later operation waits (reads of files already open go on, so a
 //                 program run from the folder keeps its code), until "go"
+//   hang OP       only the operation OP waits (e.g. "hang rename")
 //   go            the waiting operations and every later one go on
 //   fail ERRNO    every operation that changes something (create, write, fsync, rename...)
 //                 fails with ENOSPC, EIO or EROFS from now on
@@ -40,13 +41,14 @@ std::string control;
 std::mutex m;
 std::condition_variable changed;
 bool hung = false;
+std::string hungOp;  // empty: all of them
 int failWith = 0;
 
 // Every operation passes here first: it waits while the folder hangs, and one that changes
 // something fails while failures are on.
-int gate(bool changes) {
+int gate(bool changes, const char* op) {
     std::unique_lock lock(m);
-    while (hung) {
+    while (hung && (hungOp.empty() || hungOp == op)) {
         if (fuse_interrupted()) return -EINTR;
         changed.wait_for(lock, std::chrono::milliseconds(20));
     }
@@ -71,7 +73,10 @@ void listen() {
         while (std::getline(in, line)) {
             {
                 std::lock_guard lock(m);
-                if (line == "hang") hung = true;
+                if (line == "hang" || line.rfind("hang ", 0) == 0) {
+                    hung = true;
+                    hungOp = line.size() > 5 ? line.substr(5) : "";
+                }
                 else if (line == "go") hung = false;
                 else if (line.rfind("fail ", 0) == 0) failWith = errnoNamed(line.substr(5));
                 else if (line == "ok") failWith = 0;
@@ -97,17 +102,17 @@ void* init(fuse_conn_info*, fuse_config* cfg) {
 }
 
 int do_getattr(const char* path, struct stat* st, fuse_file_info* fi) {
-    if (int g = gate(false)) return g;
+    if (int g = gate(false, "getattr")) return g;
     return result(fi ? ::fstat(static_cast<int>(fi->fh), st) : ::fstatat(source, rel(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
 }
 
 int do_access(const char* path, int mask) {
-    if (int g = gate(false)) return g;
+    if (int g = gate(false, "access")) return g;
     return result(::faccessat(source, rel(path).c_str(), mask, 0));
 }
 
 int do_readlink(const char* path, char* buf, size_t size) {
-    if (int g = gate(false)) return g;
+    if (int g = gate(false, "readlink")) return g;
     const ssize_t n = ::readlinkat(source, rel(path).c_str(), buf, size - 1);
     if (n < 0) return -errno;
     buf[n] = 0;
@@ -115,7 +120,7 @@ int do_readlink(const char* path, char* buf, size_t size) {
 }
 
 int do_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
-    if (int g = gate(false)) return g;
+    if (int g = gate(false, "readdir")) return g;
     const int fd = ::openat(source, rel(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -errno;
     DIR* dir = ::fdopendir(fd);
@@ -134,33 +139,33 @@ int do_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_fi
 }
 
 int do_mkdir(const char* path, mode_t mode) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "mkdir")) return g;
     return result(::mkdirat(source, rel(path).c_str(), mode));
 }
 
 int do_unlink(const char* path) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "unlink")) return g;
     return result(::unlinkat(source, rel(path).c_str(), 0));
 }
 
 int do_rmdir(const char* path) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "rmdir")) return g;
     return result(::unlinkat(source, rel(path).c_str(), AT_REMOVEDIR));
 }
 
 int do_rename(const char* from, const char* to, unsigned int flags) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "rename")) return g;
     if (flags) return -EINVAL;
     return result(::renameat(source, rel(from).c_str(), source, rel(to).c_str()));
 }
 
 int do_chmod(const char* path, mode_t mode, fuse_file_info*) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "chmod")) return g;
     return result(::fchmodat(source, rel(path).c_str(), mode, 0));
 }
 
 int do_truncate(const char* path, off_t size, fuse_file_info* fi) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "truncate")) return g;
     if (fi) return result(::ftruncate(static_cast<int>(fi->fh), size));
     const int fd = ::openat(source, rel(path).c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return -errno;
@@ -170,12 +175,12 @@ int do_truncate(const char* path, off_t size, fuse_file_info* fi) {
 }
 
 int do_utimens(const char* path, const timespec tv[2], fuse_file_info*) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "utimens")) return g;
     return result(::utimensat(source, rel(path).c_str(), tv, AT_SYMLINK_NOFOLLOW));
 }
 
 int do_open(const char* path, fuse_file_info* fi) {
-    if (int g = gate((fi->flags & O_ACCMODE) != O_RDONLY || (fi->flags & O_TRUNC))) return g;
+    if (int g = gate((fi->flags & O_ACCMODE) != O_RDONLY || (fi->flags & O_TRUNC), "open")) return g;
     const int fd = ::openat(source, rel(path).c_str(), fi->flags & ~O_NOFOLLOW);
     if (fd < 0) return -errno;
     fi->fh = static_cast<uint64_t>(fd);
@@ -183,7 +188,7 @@ int do_open(const char* path, fuse_file_info* fi) {
 }
 
 int do_create(const char* path, mode_t mode, fuse_file_info* fi) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "create")) return g;
     const int fd = ::openat(source, rel(path).c_str(), fi->flags, mode);
     if (fd < 0) return -errno;
     fi->fh = static_cast<uint64_t>(fd);
@@ -197,13 +202,13 @@ int do_read(const char*, char* buf, size_t size, off_t at, fuse_file_info* fi) {
 }
 
 int do_write(const char*, const char* buf, size_t size, off_t at, fuse_file_info* fi) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "write")) return g;
     const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buf, size, at);
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int do_statfs(const char*, struct statvfs* st) {
-    if (int g = gate(false)) return g;
+    if (int g = gate(false, "statfs")) return g;
     return result(::fstatvfs(source, st));
 }
 
@@ -213,11 +218,11 @@ int do_release(const char*, fuse_file_info* fi) {
 }
 
 int do_fsync(const char*, int dataOnly, fuse_file_info* fi) {
-    if (int g = gate(true)) return g;
+    if (int g = gate(true, "fsync")) return g;
     return result(dataOnly ? ::fdatasync(static_cast<int>(fi->fh)) : ::fsync(static_cast<int>(fi->fh)));
 }
 
-int do_fsyncdir(const char*, int, fuse_file_info*) { return gate(true); }
+int do_fsyncdir(const char*, int, fuse_file_info*) { return gate(true, "fsyncdir"); }
 
 }  // namespace
 
