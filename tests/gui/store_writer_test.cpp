@@ -82,17 +82,16 @@ TEST(StoreWriter, AStoreLeftAtTheBoundIsNamedWithItsScoreAndWhatIsKnownOfIt) {
     // control characters escaped) and whether the disk may have it after all.
     const struct {
         Progress::Stage stalledAt;
-        const char* line;
+        const char* what;
     } cases[] = {
-        // The folder rule's look at the program's folder never answered.
-        {Progress::Looking, "vorlane2: the score -20 was not stored in /data/b\\x0a\\x1b[2J: the disk did not answer for 0 s\n"},
-        {Progress::Writing, "vorlane2: the score -20 was not stored in /data/b\\x0a\\x1b[2J: the disk did not answer for 0 s\n"},
-        // The rename was asked for: it may land after the program is gone.
-        {Progress::Renaming,
-         "vorlane2: the score -20 may not have been stored in /data/b\\x0a\\x1b[2J: the disk did not answer for 0 s\n"},
+        {Progress::Looking, "was not"},  // the folder rule's look at the program's folder never answered
+        {Progress::Writing, "was not"},
+        {Progress::Renaming, "may not have been"},  // the rename was asked for: it may land after the end
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
+        const std::string line = std::string("vorlane2: the score -20 ") + c.what +
+                                 " stored in /data/b\\x0a\\x1b[2J: the disk did not answer for 0 s\n";
+        SCOPED_TRACE(line);
         written.clear();
         stallDisk(true);
         vl::qt::StoreWriter writer;
@@ -108,7 +107,7 @@ TEST(StoreWriter, AStoreLeftAtTheBoundIsNamedWithItsScoreAndWhatIsKnownOfIt) {
         EXPECT_FALSE(writer.finishAll(std::chrono::milliseconds(300)));
         EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  std::string(c.line) + "vorlane2: the score 6000 was not stored in a: the disk did not answer for 0 s\n");
+                  line + "vorlane2: the score 6000 was not stored in a: the disk did not answer for 0 s\n");
         EXPECT_TRUE(writtenSoFar().empty());
 
         stallDisk(false);

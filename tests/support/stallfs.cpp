@@ -14,18 +14,17 @@
 // Once a command holds, CONTROL.state says it (e.g. "hang\n"). A waiting operation whose
 // caller gets a signal ends with EINTR, so a killed program is not held by the file system.
 #define FUSE_USE_VERSION 35
-#include <fuse3/fuse.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <fuse3/fuse.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,11 +75,14 @@ void listen() {
                 if (line == "hang" || line.rfind("hang ", 0) == 0) {
                     hung = true;
                     hungOp = line.size() > 5 ? line.substr(5) : "";
-                }
-                else if (line == "go") hung = false;
-                else if (line.rfind("fail ", 0) == 0) failWith = errnoNamed(line.substr(5));
-                else if (line == "ok") failWith = 0;
-                else continue;
+                } else if (line == "go")
+                    hung = false;
+                else if (line.rfind("fail ", 0) == 0)
+                    failWith = errnoNamed(line.substr(5));
+                else if (line == "ok")
+                    failWith = 0;
+                else
+                    continue;
             }
             changed.notify_all();
             const std::string temp = control + ".state.new";
@@ -103,7 +105,8 @@ void* init(fuse_conn_info*, fuse_config* cfg) {
 
 int do_getattr(const char* path, struct stat* st, fuse_file_info* fi) {
     if (int g = gate(false, "getattr")) return g;
-    return result(fi ? ::fstat(static_cast<int>(fi->fh), st) : ::fstatat(source, rel(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+    return result(fi ? ::fstat(static_cast<int>(fi->fh), st)
+                     : ::fstatat(source, rel(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
 }
 
 int do_access(const char* path, int mask) {
