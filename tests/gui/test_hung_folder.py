@@ -17,6 +17,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -33,6 +34,24 @@ BOUND = 30  # how long an end waits for a store, at most
 ENDS_WITHIN = 2  # an end with nothing to store, whatever hangs
 
 FUSERMOUNT = shutil.which("fusermount3")
+
+
+def fuse_works():
+    """Whether this machine lets the stalling file system mount (a container may not)."""
+    if not FUSERMOUNT or not os.path.exists("/dev/fuse"):
+        return False
+    tmp = tempfile.mkdtemp(prefix="vorlane2-fuse-")
+    try:
+        mount = os.path.join(tmp, "mount")
+        os.mkdir(mount)
+        fs = subprocess.Popen([STALLFS, tmp, mount, os.path.join(tmp, "control"), "-f"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        mounted = wait_for(lambda: os.path.ismount(mount) or fs.poll() is not None, 10) and os.path.ismount(mount)
+        subprocess.run([FUSERMOUNT, "-u", mount], capture_output=True)
+        xsession.stop(fs)
+        return bool(mounted)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
 
 
 def displays():
@@ -181,8 +200,12 @@ def ends(x, seen, within):
 
 
 class HungFolder(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fuse = fuse_works()
+
     def setUp(self):
-        if not FUSERMOUNT or not os.path.exists("/dev/fuse"):
+        if not self.fuse:
             self.skipTest("no FUSE here")
 
     def test_hung_from_start_up_every_way_out_ends_at_once_as_its_convention_says(self):
