@@ -15,6 +15,13 @@
 //                            "stall <ms>" and "call <ms>" (the opening itself) for each
 //   vl_qt_files screen-old N the same, with both score files read on the GUI thread first,
 //                            as the screen did before
+//   vl_qt_files walk         prints "ready", waits for a line on standard input (the folder
+//                            may hang from then on), then walks as a player would: the title
+//                            menu with its picture and the start-up sweep, the score screen,
+//                            a game's end (both scores stored, the score screen again) and
+//                            the way out: "stall <phase> <ms>" for each, "out <ms>" (the way
+//                            out's own call) and "end <ms>" (from the way out until the host
+//                            is gone, stores waited for)
 // A copy of the harness in a folder with slow pictures times a slow picture; run under
 // strace with fsync delayed to time a slow disk. Needs a display.
 #include <QApplication>
@@ -24,6 +31,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <vector>
 #include <string>
 
 #include "qt/qt_host.h"
@@ -63,17 +73,72 @@ struct Probe {
 
 }  // namespace
 
+// The walk through the phases the game meets files in, each 1.5 s on the probe.
+int walk(vl::QtHost& host, vl::Desktop& desk, Probe& probe) {
+    struct Phase {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Phase> phases = {
+        {"start", [&] { host.start("main"); }},
+        {"score-screen", [&] { host.dispatch([&] { desk.open("yscore"); }); }},
+        {"game-end",
+         [&] {
+             host.dispatch([&] {
+                 if (vl::Screen* open = desk.top(); open && open->name() == "yscore") desk.close(*open);
+                 vl::scores::store(host, vl::scores::lanesFile, 1200);
+                 vl::scores::store(host, vl::scores::sprintFile, 3400);
+                 desk.open("yscore");
+             });
+         }},
+    };
+    std::size_t next = 0;
+    double out = 0;
+    QElapsedTimer ending;
+    QTimer each;
+    const std::function<void()> tick = [&] {
+        if (next > 0) std::printf("stall %s %.2f\n", phases[next - 1].name, probe.take());
+        if (next == phases.size()) {
+            const qint64 t0 = probe.clock.nsecsElapsed();
+            ending.start();
+            host.dispatch([&] { desk.end(); });
+            out = static_cast<double>(probe.clock.nsecsElapsed() - t0) / 1e6;
+            return;
+        }
+        probe.take();
+        phases[next++].run();
+    };
+    QObject::connect(&each, &QTimer::timeout, tick);
+    each.start(1500);
+    QTimer::singleShot(0, tick);
+    QApplication::exec();
+    std::printf("stall way-out %.2f\nout %.3f\n", probe.take(), out);
+    std::fflush(stdout);
+    host.finishStores();
+    std::printf("end %.1f\n", static_cast<double>(ending.nsecsElapsed()) / 1e6);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const std::string mode = argc > 1 ? argv[1] : "start";
     const int stores = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (mode == "walk") {
+        // As the game does: no plugins looked for beside the program, which may hang.
+        QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
+        std::printf("ready\n");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+    }
 
     vl::QtHost host;
     vl::Desktop desk(host, host.now());
     host.attach(desk);
     vl::addAllScreens(desk);
     Probe probe;
+    if (mode == "walk") return walk(host, desk, probe);
 
     if (mode == "start" || mode == "start-old") {
         QTimer::singleShot(0, [&] { host.start("oxbes"); });

@@ -651,6 +651,9 @@ def main(build, outdir):
     # Slow files and the GUI thread: a section of its own, kept by bench/files.py.
     import files
     files.main(build, os.path.join(outdir, "performance.md"))
+    # The program's folder hung, beside a normal disk: bench/hung_folder.py's own section.
+    import hung_folder
+    hung_folder.main(build, os.path.join(outdir, "performance.md"))
 
 
 if __name__ == "__main__":

@@ -49,8 +49,9 @@ public:
     std::string programDir() override { return dir_; }
     std::string userDataDir() override { return dir_ + "/user-data/vorlane2"; }
     bool loadPicture(const std::string& path) override;
-    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override {
-        return write(path, bytes);  // at once, so tests see the file when the handler returns
+    bool storeScore(const std::string&, const std::string& bytes, FileWriter write) override {
+        StoreProgress progress;
+        return write(bytes, progress);  // at once, so tests see the file when the handler returns
     }
     std::optional<std::string> pendingScore(const std::string&) override { return std::nullopt; }
     void readFile(std::function<void()> read, std::function<void()> answered) override;

@@ -18,6 +18,7 @@
 #include "qt/keys.h"
 #include "qt/platform.h"
 #include "qt/qt_host.h"
+#include "qt/session_end.h"
 #include "qt/stage.h"
 #include "runtime/texts.h"
 #include "scores/score_file.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
     QApplication app(argc, argv);
     display.release();  // Qt holds its own connection now
+    // Qt also looks for plugins beside the program, where no copy ships any: a later plugin
+    // load (a picture format, on any thread) would wait there while the folder hangs.
+    QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
     vl::qt::noteWaylandLayout();
     vl::qt::watchKeyboardLayouts();
     QApplication::setApplicationName("vorlane2");
@@ -76,5 +80,8 @@ int main(int argc, char** argv) {
     // Once the first window is up (reading the icon looks through the picture plugins), and
     // as what it is: a name without a suffix is sniffed through the MIME database and every plugin.
     QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(":/pictures/icon", "ICO")))); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    const bool stored = host.finishStores();
+    if (const int sig = vl::qt::endingSignal()) vl::qt::endAsSignalSays(sig);
+    return stored ? status : 1;  // a score given up is a failure whoever asked for the end
 }

@@ -9,7 +9,11 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <cerrno>
+#include <functional>
 #include <mutex>
+#include <optional>
+
+#include "qt/session_end.h"
 
 namespace vl::qt {
 
@@ -147,34 +151,91 @@ QImage decodePictureFile(const std::string& path, QSize shown, std::chrono::mill
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-PictureLoader::PictureLoader(QObject* parent) : QObject(parent), thread_([this] { run(); }) {}
+struct PictureLoader::Shared {
+    struct Job {
+        std::string path;
+        std::optional<std::string> failedAs;  // a retry: skipped while the file is unchanged
+    };
+    std::mutex m;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    bool stop = false;
+    std::atomic<bool> cancel{false};
+    PictureLoader* owner = nullptr;  // under m; null once it is gone
+    bool running = true;             // under m
+    std::condition_variable ended;
+};
+
+namespace {
+
+void runLoader(const std::shared_ptr<PictureLoader::Shared>& s,
+               const std::function<void(PictureLoader*, std::string, QImage, std::string)>& answer) {
+    keepSessionSignalsAway();
+    // On a busy machine the decoder yields to the windows, not the other way round.
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + 10, 19));
+    std::unique_lock lock(s->m);
+    for (;;) {
+        s->wake.wait(lock, [&] { return s->stop || !s->queue.empty(); });
+        if (s->stop) {
+            s->running = false;
+            s->ended.notify_all();
+            return;
+        }
+        const auto job = s->queue.front();
+        s->queue.pop_front();
+        lock.unlock();
+        QImage img;
+        std::string failedAs;
+        if (!job.failedAs || (failedAs = identity(job.path)) != *job.failedAs)
+            img = decodePictureFile(job.path, PictureLoader::shown, PictureLoader::budget, s->cancel);
+        if (img.isNull() && failedAs.empty()) failedAs = identity(job.path);
+        lock.lock();
+        if (s->owner) answer(s->owner, job.path, std::move(img), failedAs);
+    }
+}
+
+}  // namespace
+
+PictureLoader::PictureLoader(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+    std::thread(runLoader, shared_, [](PictureLoader* owner, std::string path, QImage img, std::string failedAs) {
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, path = std::move(path), img = std::move(img), failedAs = std::move(failedAs)]() mutable {
+                owner->done(path, std::move(img), failedAs);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
 
 PictureLoader::~PictureLoader() {
-    {
-        std::lock_guard lock(m_);
-        stop_ = true;
-        queue_.clear();
-    }
-    cancel_ = true;
-    wake_.notify_all();
-    thread_.join();
+    shared_->cancel = true;
+    std::unique_lock lock(shared_->m);
+    shared_->stop = true;
+    shared_->queue.clear();
+    shared_->owner = nullptr;
+    shared_->wake.notify_all();
+    // A cancelled decode ends at once; a file that does not answer keeps its thread.
+    shared_->ended.wait_for(lock, std::chrono::milliseconds(500), [&] { return !shared_->running; });
 }
 
 bool PictureLoader::request(const std::string& path, bool retry) {
     auto it = entries_.find(path);
+    std::optional<std::string> failedAs;
     if (it != entries_.end()) {
         if (it->second.state != State::Failed) return true;
         if (!retry) return false;
-        if (it->second.identity == identity(path)) return false;  // the same file fails the same way
+        failedAs = it->second.identity;  // the thread looks whether the file changed
         it->second = Entry{};
     } else {
         entries_.emplace(path, Entry{});
     }
     {
-        std::lock_guard lock(m_);
-        queue_.push_back(path);
+        std::lock_guard lock(shared_->m);
+        shared_->queue.push_back({path, failedAs});
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
     return true;
 }
 
@@ -183,29 +244,11 @@ const QImage* PictureLoader::find(const std::string& path) const {
     return it != entries_.end() && it->second.state == State::Ready ? &it->second.image : nullptr;
 }
 
-void PictureLoader::run() {
-    // On a busy machine the decoder yields to the windows, not the other way round.
-    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + 10, 19));
-    std::unique_lock lock(m_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (stop_) return;
-        const std::string path = queue_.front();
-        queue_.pop_front();
-        lock.unlock();
-        QImage img = decodePictureFile(path, shown, budget, cancel_);
-        QMetaObject::invokeMethod(this, [this, path, img = std::move(img)]() mutable { done(path, std::move(img)); },
-                                  Qt::QueuedConnection);
-        lock.lock();
-    }
-}
-
-void PictureLoader::done(const std::string& path, QImage image) {
+void PictureLoader::done(const std::string& path, QImage image, const std::string& identity) {
     Entry& e = entries_[path];
     if (image.isNull()) {
         e.state = State::Failed;
-        e.identity = identity(path);
+        e.identity = identity;
     } else {
         e.state = State::Ready;
         e.image = std::move(image);

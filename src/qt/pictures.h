@@ -33,13 +33,16 @@ public:
     static constexpr std::chrono::milliseconds budget{3000};
 
     explicit PictureLoader(QObject* parent = nullptr);
-    ~PictureLoader() override;  // stops a decode in progress
+    // Stops a decode in progress; a thread that waits for the disk is left to it.
+    ~PictureLoader() override;
 
     // Starts decoding the file unless it is decoded, on its way, or failed (and, with retry,
-    // unchanged since). False when it is known to fail.
+    // unchanged since: the loader's thread looks). False when it is known to fail.
     bool request(const std::string& path, bool retry = true);
     // The decoded picture; nullptr while it is on its way or when it failed.
     const QImage* find(const std::string& path) const;
+
+    struct Shared;  // the queue, shared with the loader's thread, which may outlive us
 
 signals:
     // On the loader's thread of birth, once the picture is decoded (or failed).
@@ -52,16 +55,10 @@ private:
         QImage image;
         std::string identity;  // the file as stat saw it when it failed
     };
-    void run();
-    void done(const std::string& path, QImage image);
+    void done(const std::string& path, QImage image, const std::string& identity);
 
     std::unordered_map<std::string, Entry> entries_;  // GUI thread only
-    std::mutex m_;
-    std::condition_variable wake_;
-    std::deque<std::string> queue_;
-    bool stop_ = false;
-    std::atomic<bool> cancel_{false};
-    std::thread thread_;
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace vl::qt

@@ -42,7 +42,7 @@ constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
 
 }  // namespace
 
-QtHost::QtHost() {
+QtHost::QtHost() : programDir_(QCoreApplication::applicationDirPath().toStdString()) {
     answers_->host = this;
     initPictures();
     qt::installAccessibility(*this);
@@ -110,6 +110,11 @@ void QtHost::start(std::string_view first) {
     desk_->start(first);
     refresh();
     for (const char* name : kFolderPictures) files_->request(programDir() + "/" + name);
+    // Leftovers of copies killed mid-store; a folder that hangs holds only this thread.
+    std::thread([program = programDir(), data = userDataDir()] {
+        qt::keepSessionSignalsAway();
+        scores::sweepLeftovers(program, data);
+    }).detach();
 }
 
 void QtHost::tick() {
@@ -178,7 +183,8 @@ void QtHost::randomize() {
 
 double QtHost::rnd() { return rng_.next(); }
 
-std::string QtHost::programDir() { return QCoreApplication::applicationDirPath().toStdString(); }
+// Found once: Qt's answer resolves links through the folder, which may hang later.
+std::string QtHost::programDir() { return programDir_; }
 
 // Not QStandardPaths: with HOME unset it answers "/.local/share", a folder of nobody's.
 std::string QtHost::userDataDir() { return scores::dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
@@ -187,16 +193,19 @@ std::string QtHost::userDataDir() { return scores::dataFolder(std::getenv("XDG_D
 // colour until then. A file that failed is tried again when it has changed since.
 bool QtHost::loadPicture(const std::string& path) { return files_->request(path); }
 
-bool QtHost::storeScore(const std::string& path, const std::string& bytes, FileWriter write) {
-    scores_.store(path, bytes, write);
+bool QtHost::storeScore(const std::string& file, const std::string& bytes, FileWriter write) {
+    scores_.store(file, bytes, std::move(write));
     return true;
 }
 
-std::optional<std::string> QtHost::pendingScore(const std::string& path) { return scores_.pending(path); }
+std::optional<std::string> QtHost::pendingScore(const std::string& file) { return scores_.pending(file); }
+
+bool QtHost::finishStores() { return scores_.finishAll(qt::StoreWriter::exitWait); }
 
 void QtHost::readFile(std::function<void()> read, std::function<void()> answered) {
     // A thread for each read: one that never returns holds only itself.
     std::thread([read = std::move(read), answered = std::move(answered), answers = answers_]() mutable {
+        qt::keepSessionSignalsAway();
         read();
         std::lock_guard lock(answers->m);
         if (QtHost* host = answers->host)

@@ -86,6 +86,9 @@ public:
     // system's timestamp. Together they time a letter from its paint to its strike.
     void painted(const Screen& s);
     void keyEventAt(unsigned long timestamp) { keyStamp_ = timestamp; }
+    // Waits for the score stores still on their way, up to the end's bound; false, with a
+    // line for each, when some were given up.
+    bool finishStores();
 
     // Host
     std::string timeOfDay() override;
@@ -94,8 +97,8 @@ public:
     std::string programDir() override;
     std::string userDataDir() override;
     bool loadPicture(const std::string& path) override;
-    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override;
-    std::optional<std::string> pendingScore(const std::string& path) override;
+    bool storeScore(const std::string& file, const std::string& bytes, FileWriter write) override;
+    std::optional<std::string> pendingScore(const std::string& file) override;
     void readFile(std::function<void()> read, std::function<void()> answered) override;
     void readStats(std::function<std::string()> where, StatsAnswer answered) override;
     std::unique_ptr<WebView> createWebView(Screen& screen, const Control& control) override;
@@ -123,6 +126,7 @@ private:
     void raiseAbove(Screen& s);  // the screens over s over it again
 
     Desktop* desk_ = nullptr;
+    std::string programDir_;
     QElapsedTimer clock_;
     void wakeAt(qint64 elapsedNs);  // on clock_; negative: never
     int wakeFd_ = -1;               // timerfd of the one scheduler wake

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 namespace vl::qt {
 
@@ -14,6 +15,7 @@ namespace {
 
 int pipeIn = -1, pipeOut = -1;
 std::atomic<int> signalsSeen{0};
+std::atomic<int> firstSignal{0};
 
 void onSignal(int sig) {
     if (signalsSeen.fetch_add(1) > 0) {
@@ -21,6 +23,7 @@ void onSignal(int sig) {
         ::raise(sig);  // delivered as this handler returns
         return;
     }
+    firstSignal = sig;
     const int saved = errno;
     const char byte = static_cast<char>(sig);
     [[maybe_unused]] const ssize_t n = ::write(pipeIn, &byte, 1);
@@ -49,6 +52,26 @@ void endOnSignals(QObject* owner, std::function<void()> end) {
         // A signal ignored by whoever started us (nohup) stays ignored.
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);
     }
+}
+
+void keepSessionSignalsAway() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int endingSignal() { return firstSignal; }
+
+void endAsSignalSays(int sig) {
+    std::fflush(nullptr);
+    ::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);  // only if the signal did not end us
 }
 
 }  // namespace vl::qt

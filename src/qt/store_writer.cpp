@@ -7,14 +7,16 @@
 #include <mutex>
 #include <vector>
 
+#include "qt/session_end.h"
 #include "scores/score_file.h"
 
 namespace vl::qt {
 
 struct StoreWriter::State {
     struct Job {
-        std::string path, bytes;
+        std::string file, bytes;
         Host::FileWriter write;
+        std::shared_ptr<Host::StoreProgress> progress = std::make_shared<Host::StoreProgress>();
     };
     mutable std::mutex m;
     std::condition_variable wake, idle;
@@ -25,6 +27,7 @@ struct StoreWriter::State {
 namespace {
 
 void run(const std::shared_ptr<StoreWriter::State>& s) {
+    keepSessionSignalsAway();
     std::unique_lock lock(s->m);
     for (;;) {
         s->wake.wait(lock, [&] { return s->stop || !s->jobs.empty(); });
@@ -32,11 +35,11 @@ void run(const std::shared_ptr<StoreWriter::State>& s) {
         // A later store to the same file replaces this one: only the last need reach the disk.
         const auto& front = s->jobs.front();
         bool superseded = false;
-        for (std::size_t i = 1; i < s->jobs.size() && !superseded; ++i) superseded = s->jobs[i].path == front.path;
+        for (std::size_t i = 1; i < s->jobs.size() && !superseded; ++i) superseded = s->jobs[i].file == front.file;
         if (!superseded) {
             const auto job = front;
             lock.unlock();
-            job.write(job.path, job.bytes);
+            job.write(job.bytes, *job.progress);
             lock.lock();
         }
         s->jobs.pop_front();
@@ -72,7 +75,8 @@ StoreWriter::~StoreWriter() {
         std::lock_guard lock(exitLock);
         if (atExit == this) atExit = nullptr;
     }
-    const bool done = finishAll(exitWait);
+    if (!gaveUp_) finishAll(exitWait);
+    const bool done = finish(std::chrono::milliseconds(0));
     {
         std::lock_guard lock(state_->m);
         state_->stop = true;
@@ -86,18 +90,18 @@ StoreWriter::~StoreWriter() {
         thread_.detach();
 }
 
-void StoreWriter::store(const std::string& path, const std::string& bytes, Host::FileWriter write) {
+void StoreWriter::store(const std::string& file, const std::string& bytes, Host::FileWriter write) {
     {
         std::lock_guard lock(state_->m);
-        state_->jobs.push_back({path, bytes, write});
+        state_->jobs.push_back({file, bytes, std::move(write)});
     }
     state_->wake.notify_one();
 }
 
-std::optional<std::string> StoreWriter::pending(const std::string& path) const {
+std::optional<std::string> StoreWriter::pending(const std::string& file) const {
     std::lock_guard lock(state_->m);
     for (auto it = state_->jobs.rbegin(); it != state_->jobs.rend(); ++it)
-        if (it->path == path) return it->bytes;
+        if (it->file == file) return it->bytes;
     return std::nullopt;
 }
 
@@ -108,22 +112,32 @@ bool StoreWriter::finish(std::chrono::milliseconds limit) {
 
 bool StoreWriter::finishAll(std::chrono::milliseconds limit) {
     if (finish(limit)) return true;
-    std::vector<std::pair<std::string, std::string>> left;  // the last store of each file
+    std::vector<State::Job> left;  // the last store of each file
     {
         std::lock_guard lock(state_->m);
         for (auto it = state_->jobs.rbegin(); it != state_->jobs.rend(); ++it) {
             bool seen = false;
-            for (const auto& l : left) seen = seen || l.first == it->path;
-            if (!seen) left.emplace_back(it->path, it->bytes);
+            for (const auto& l : left) seen = seen || l.file == it->file;
+            if (!seen) left.push_back(*it);
         }
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    for (auto it = left.rbegin(); it != left.rend(); ++it)
-        std::fprintf(stderr, "vorlane2: the score %lld was not stored in %s: the disk did not answer for %lld s\n",
-                     static_cast<long long>(scores::parse(it->second)), scores::printable(it->first).c_str(),
-                     static_cast<long long>(seconds));
+    bool lost = false;
+    for (auto it = left.rbegin(); it != left.rend(); ++it) {
+        // Renamed: the file has it, only the folder's sync is waiting. Renaming: it may yet
+        // land. Say only what is known.
+        const auto [stage, path] = it->progress->now();
+        if (stage == Host::StoreProgress::Stored) continue;
+        lost = true;
+        if (stage == Host::StoreProgress::Failed) continue;  // its own line said why
+        std::fprintf(stderr, "vorlane2: the score %lld %s stored in %s: the disk did not answer for %lld s\n",
+                     static_cast<long long>(scores::parse(it->bytes)),
+                     stage == Host::StoreProgress::Renaming ? "may not have been" : "was not",
+                     scores::printable(path.empty() ? it->file : path).c_str(), static_cast<long long>(seconds));
+    }
     std::fflush(stderr);
-    return false;
+    gaveUp_ = true;
+    return !lost;
 }
 
 }  // namespace vl::qt

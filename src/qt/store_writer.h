@@ -2,6 +2,7 @@
 // stalled disk never freezes a window.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -25,14 +26,15 @@ public:
     // Long enough for a disk that stalls now and then, short enough for a session's end.
     static constexpr std::chrono::seconds exitWait{30};
 
-    // Queues the store and returns at once.
-    void store(const std::string& path, const std::string& bytes, Host::FileWriter write);
-    // The bytes of the last store to path not yet written through, if any.
-    std::optional<std::string> pending(const std::string& path) const;
+    // Queues the store of the score file `file` (any key naming the file) and returns at once.
+    void store(const std::string& file, const std::string& bytes, Host::FileWriter write);
+    // The bytes of the last store to the file not yet written through, if any.
+    std::optional<std::string> pending(const std::string& file) const;
     // Waits until every queued store is done, or the limit passes; true when all are done.
     bool finish(std::chrono::milliseconds limit);
     // The same, and then one line on standard error for each file whose last store is not
-    // on the disk, with the score it was to hold.
+    // in its file, with the score it was to hold and where, as far as the writer got; true
+    // when every file holds its last store (some perhaps not yet synced).
     bool finishAll(std::chrono::milliseconds limit);
 
     struct State;  // the queue, shared with the writer thread
@@ -40,6 +42,7 @@ public:
 private:
     std::shared_ptr<State> state_;  // the thread may outlive us at exit
     std::thread thread_;
+    std::atomic<bool> gaveUp_{false};  // the bound passed once: the end waits no more
 };
 
 }  // namespace vl::qt

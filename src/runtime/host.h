@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "types.h"
 
@@ -52,13 +54,36 @@ public:
     // (it shows the back colour until the picture arrives).
     virtual bool loadPicture(const std::string& path) = 0;
 
-    // Writes bytes to path whole or not at all; false when it could not.
-    using FileWriter = bool (*)(const std::string& path, const std::string& bytes);
-    // A score store. The headless host writes at once and returns the writer's answer; the
-    // Qt host queues it for a writer thread of its own, in order, and returns true at once.
-    virtual bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) = 0;
-    // The bytes of the last store to path that is not on the disk yet, if any.
-    virtual std::optional<std::string> pendingScore(const std::string& path) = 0;
+    // How far a score store got, told by its writer as it goes, so the line about a store the
+    // program's end could not wait for says what is known. Any thread may read it.
+    class StoreProgress {
+    public:
+        // Stored: the file holds it (what follows only makes that last through a power cut).
+        enum Stage { Looking, Writing, Renaming, Stored, Failed };
+        void at(Stage stage, const std::string& path = {}) {
+            std::lock_guard lock(m_);
+            stage_ = stage;
+            if (!path.empty()) path_ = path;
+        }
+        std::pair<Stage, std::string> now() const {
+            std::lock_guard lock(m_);
+            return {stage_, path_};
+        }
+
+    private:
+        mutable std::mutex m_;
+        Stage stage_ = Looking;
+        std::string path_;  // the file, once its folder is known
+    };
+    // Finds the score's folder and replaces the file there with the bytes, whole or not at
+    // all; false when it could not. May wait for the disk, folder look-up included.
+    using FileWriter = std::function<bool(const std::string& bytes, StoreProgress& progress)>;
+    // A store of the score file `file` (a name, no folder). The headless host writes at once
+    // and returns the writer's answer; the Qt host queues it for a writer thread of its own,
+    // in order, and returns true at once.
+    virtual bool storeScore(const std::string& file, const std::string& bytes, FileWriter write) = 0;
+    // The bytes of the last store to the file that is not on the disk yet, if any.
+    virtual std::optional<std::string> pendingScore(const std::string& file) = 0;
 
     // A file read the game needs after it started: `read` runs where a stalled disk cannot
     // hold the game, and `answered` follows on the game's thread as an event of its own, so

@@ -70,11 +70,28 @@ std::string randomHex() {
 
 std::string tempPrefix(std::string_view file) { return "." + std::string(file) + "."; }
 
+// When a process of this namespace started, in clock ticks since boot; 0 when it is gone or
+// cannot be seen. With its id it names that process alone: an id is used again, a start is not.
+unsigned long long startOf(long pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "re");
+    if (!f) return 0;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* at = std::strrchr(buf, ')');  // the name before it may hold anything
+    for (int field = 2; at && field < 22; ++field) at = std::strchr(at + 1, ' ');
+    return at ? std::strtoull(at + 1, nullptr, 10) : 0;
+}
+
 // A fresh file beside the score, with a random part no other copy can take: "."FILE".
-// BOOT-NAMESPACE-PID-RANDOM.tmp".
+// BOOT-NAMESPACE-PID-START-RANDOM.tmp".
 int createTemp(const std::string& folder, std::string_view file, std::string& path) {
     for (int n = 0; n < 100; ++n) {
-        path = folder + "/" + tempPrefix(file) + whereTag() + "-" + std::to_string(::getpid()) + "-" + randomHex() + ".tmp";
+        static const unsigned long long started = startOf(::getpid());
+        path = folder + "/" + tempPrefix(file) + whereTag() + "-" + std::to_string(::getpid()) + "-" +
+               std::to_string(started) + "-" + randomHex() + ".tmp";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -108,15 +125,26 @@ std::int64_t parseStart(std::string_view bytes, bool whole) {
 }
 
 // A temporary file some store may still own: one of a live process of this boot and
-// namespace, or one younger than staleAge whose writer cannot be seen from here.
+// namespace (the same process: its id and, where the name has it, its start), or one younger
+// than staleAge whose writer cannot be seen from here.
 bool mayBeOwned(const std::string& name, std::string_view prefix, std::filesystem::file_time_type written,
                 std::filesystem::file_time_type now) {
     const std::string_view rest = std::string_view(name).substr(prefix.size());
     const std::string& here = whereTag();
     if (rest.size() > here.size() + 1 && rest.substr(0, here.size()) == here && rest[here.size()] == '-') {
-        const long pid = std::strtol(rest.data() + here.size() + 1, nullptr, 10);
-        if (pid > 0 && (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) return true;
-        if (pid > 0) return false;  // its writer is gone
+        char* end = nullptr;
+        const long pid = std::strtol(rest.data() + here.size() + 1, &end, 10);
+        // "PID-START-RANDOM"; a name of before had no start ("PID-RANDOM").
+        unsigned long long start = 0;
+        if (end && *end == '-') {
+            char* after = nullptr;
+            const unsigned long long n = std::strtoull(end + 1, &after, 10);
+            if (after && *after == '-') start = n;
+        }
+        if (pid <= 0) return now - written < staleAge;
+        if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;  // gone
+        const unsigned long long seen = start ? startOf(pid) : 0;
+        return !(start && seen && seen != start);  // a later process with the same id: its writer is gone
     }
     return now - written < staleAge;
 }
@@ -138,9 +166,13 @@ void sweepTemporaries(const std::string& folder, std::string_view file) {
     }
 }
 
-namespace {
+void sweepLeftovers(const std::string& programDir, const std::string& dataDir) {
+    for (const std::string& folder : {installed(programDir) ? std::string() : programDir, dataDir})
+        for (std::string_view file : {lanesFile, sprintFile})
+            if (!folder.empty()) sweepTemporaries(folder, file);
+}
 
-std::string folderOf(Host& host) { return folderFor(host.programDir(), host.userDataDir()); }
+namespace {
 
 void onFileSizeLimit(int) {}
 
@@ -231,8 +263,12 @@ bool failed(const std::string& path, const std::string& reason) {
 bool failed(const std::string& path, int err) { return failed(path, std::strerror(err ? err : EIO)); }
 }  // namespace
 
-bool writeRecord(const std::string& path, const std::string& bytes) {
+bool writeRecord(const std::string& path, const std::string& bytes, Host::StoreProgress* progress) {
+    auto at = [&](Host::StoreProgress::Stage stage) {
+        if (progress) progress->at(stage, path);
+    };
     try {
+        at(Host::StoreProgress::Writing);
         surviveFileSizeLimit();
         const std::filesystem::path target(path);
         const std::string folder = target.parent_path().string();
@@ -249,7 +285,9 @@ bool writeRecord(const std::string& path, const std::string& bytes) {
         int err = errno;
         ok = ::close(fd) == 0 && ok;
         if (ok && detail::beforeRename && !detail::beforeRename(temp)) return false;
+        if (ok) at(Host::StoreProgress::Renaming);  // from here on the disk may have it
         ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+        at(ok ? Host::StoreProgress::Stored : Host::StoreProgress::Failed);
         if (!ok) {
             err = err ? err : errno;
             ::unlink(temp.c_str());
@@ -265,10 +303,24 @@ bool writeRecord(const std::string& path, const std::string& bytes) {
 
 bool store(Host& host, std::string_view file, std::int64_t score) {
     try {
-        const std::string folder = folderOf(host);
-        if (folder.empty())
-            return failed(std::string(file), "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
-        return host.storeScore(folder + "/" + std::string(file), record(score), writeRecord);
+        // The folder rule looks at the disk: it runs wherever the host writes, never here.
+        auto write = [program = host.programDir(), data = host.userDataDir(), name = std::string(file)](
+                         const std::string& bytes, Host::StoreProgress& progress) {
+            try {
+                // What the line names should the rule's look at the folder never answer.
+                progress.at(Host::StoreProgress::Looking, (installed(program) ? data : program) + "/" + name);
+                const std::string folder = folderFor(program, data);
+                if (folder.empty()) {
+                    progress.at(Host::StoreProgress::Failed);
+                    return failed(name, "no folder for it (neither XDG_DATA_HOME nor HOME is set)");
+                }
+                return writeRecord(folder + "/" + name, bytes, &progress);
+            } catch (...) {
+                progress.at(Host::StoreProgress::Failed);
+                return false;
+            }
+        };
+        return host.storeScore(std::string(file), record(score), write);
     } catch (...) {
         return false;
     }
@@ -287,9 +339,7 @@ std::int64_t readStored(const std::string& programDir, const std::string& dataDi
 
 // A store still on its way to the disk is the last score.
 std::optional<std::int64_t> pendingOf(Host& host, std::string_view file) {
-    const std::string folder = folderOf(host);
-    if (folder.empty()) return std::nullopt;
-    const auto bytes = host.pendingScore(folder + "/" + std::string(file));
+    const auto bytes = host.pendingScore(std::string(file));
     return bytes ? std::optional(parse(*bytes)) : std::nullopt;
 }
 }  // namespace

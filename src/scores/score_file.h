@@ -7,20 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/host.h"
 #include "scores/score_folder.h"
 
-namespace vl {
-
-class Host;
-
-namespace scores {
+namespace vl::scores {
 
 inline constexpr std::string_view lanesFile = "vlnscore.vrln";
 inline constexpr std::string_view sprintFile = "hitscore.vrln";
 
-// Replaces the file's record with the score, through the host (which may write it later).
-// Never throws; false when it could not be stored or queued, and then one line on standard
-// error says which file and why; the old score stays.
+// Replaces the file's record with the score, through the host (which may write it later,
+// and then finds the folder there too). Never throws; false when it could not be stored or
+// queued, and then one line on standard error says which file and why; the old score stays.
 // A score outside the signed 32-bit range is stored as the nearest end of that range.
 bool store(Host& host, std::string_view file, std::int64_t score);
 // The first number of the file, or of a store still on its way to it; 0 when it is
@@ -37,13 +34,17 @@ void readLater(Host& host, std::string_view file, std::function<void(std::int64_
 void surviveFileSizeLimit();
 // Replaces the file with bytes through a temporary file and a rename, so the file always
 // holds one whole record, old or new. False, with no temporary file left, when it could not.
-bool writeRecord(const std::string& path, const std::string& bytes);
+// `progress`, when given, follows it: writing, the rename handed to the disk, done.
+bool writeRecord(const std::string& path, const std::string& bytes, Host::StoreProgress* progress = nullptr);
 
 // Clears the file's temporary files left by stores that ended before their rename: those of
 // a process of this boot and PID namespace that is gone, and any older than staleAge (whose
 // writer this process cannot see, e.g. a copy in a container).
 inline constexpr std::chrono::minutes staleAge{10};
 void sweepTemporaries(const std::string& folder, std::string_view file);
+// The same for both score files in every folder the rule may keep them in: at start-up,
+// so a leftover never waits for the next store. May wait for the disk.
+void sweepLeftovers(const std::string& programDir, const std::string& dataDir);
 
 // Text as it can go on a terminal: control characters, backslashes and bytes that are no
 // UTF-8 as escapes (\x1b, \\).
@@ -62,5 +63,4 @@ namespace detail {
 extern bool (*beforeRename)(const std::string& tempPath);
 }  // namespace detail
 
-}  // namespace scores
-}  // namespace vl
+}  // namespace vl::scores

@@ -1,7 +1,7 @@
 // Score screen `yscore`: the last stored score of the lanes game and of the sprint,
 // read once when the screen opens. The screen never waits for the disk: it shows the last
-// value it knows (the designs' "0" the first time) until the read answers. "STATISTICS"
-// leads on to the play history.
+// value it knows until the read answers, and the first time "..." (no number, so a score
+// still on its way is never taken for one read). "STATISTICS" leads on to the play history.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +13,8 @@
 namespace vl {
 
 namespace {
+
+constexpr const char* kUnknown = "...";
 
 Design scoreScreenDesign() {
     const Color white = kWhite, black = kBlack;
@@ -52,7 +54,10 @@ public:
             ++opening_;
             answered_ = 0;
             for (Shown& s : shown_) {
-                if (s.known) showNumber((*this)[s.label], *s.known);
+                if (s.known)
+                    showNumber((*this)[s.label], *s.known);
+                else
+                    (*this)[s.label].setCaption(kUnknown);
                 scores::readLater(desktop().host(), s.file, [this, &s, opening = opening_](std::int64_t score) {
                     s.known = score;
                     if (!isOpen() || opening != opening_) return;

@@ -136,8 +136,8 @@ TEST_F(QtHostTest, TextBoxSyncsBothWaysAndItsKeyPressMaySwallowOrChangeKeys) {
 }
 
 TEST_F(QtHostTest, PictureFilesLoadByPathAndAMissingOneMayAppearLater) {
-    // A picture file arrives from the decoder after loadPicture; a failure is remembered only
-    // while the file stays as it was.
+    // A picture file arrives from the decoder after loadPicture; a failed one is looked at
+    // again (off this thread) when asked for again, and shows once the file is there.
     const std::string path = QDir::tempPath().toStdString() + "/vl-qt-host-test-" +
                              std::to_string(QCoreApplication::applicationPid()) + ".png";
     QFile::remove(QString::fromStdString(path));
@@ -149,7 +149,9 @@ TEST_F(QtHostTest, PictureFilesLoadByPathAndAMissingOneMayAppearLater) {
     host.loadPicture(path);
     settle();
     EXPECT_EQ(host.picture(path), nullptr);
-    EXPECT_FALSE(host.loadPicture(path));
+    EXPECT_FALSE(host.loadPicture(path) && host.picture(path));
+    settle();
+    EXPECT_EQ(host.picture(path), nullptr);
     QImage img(4, 3, QImage::Format_RGB32);
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(QString::fromStdString(path)));

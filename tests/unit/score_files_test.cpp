@@ -54,20 +54,23 @@ bool stopBeforeRename(const std::string&) { return false; }
 // A host whose writer has not got round to the store yet, as the game's own may not have.
 struct DeferringHost : HeadlessHost {
     using HeadlessHost::HeadlessHost;
-    std::vector<std::pair<std::string, std::string>> queued;
-    FileWriter writer = nullptr;
-    bool storeScore(const std::string& path, const std::string& bytes, FileWriter write) override {
-        queued.emplace_back(path, bytes);
-        writer = write;
+    struct Store {
+        std::string file, bytes;
+        FileWriter write;
+    };
+    std::vector<Store> queued;
+    bool storeScore(const std::string& file, const std::string& bytes, FileWriter write) override {
+        queued.push_back({file, bytes, std::move(write)});
         return true;
     }
-    std::optional<std::string> pendingScore(const std::string& path) override {
+    std::optional<std::string> pendingScore(const std::string& file) override {
         for (auto it = queued.rbegin(); it != queued.rend(); ++it)
-            if (it->first == path) return it->second;
+            if (it->file == file) return it->bytes;
         return std::nullopt;
     }
     void writeAll() {
-        for (const auto& [path, bytes] : queued) writer(path, bytes);
+        StoreProgress progress;
+        for (const auto& s : queued) s.write(s.bytes, progress);
         queued.clear();
     }
 };
@@ -250,10 +253,12 @@ TEST(ScoreFiles, TemporaryFilesHaveNamesOfTheirOwnAndGoOnlyWhenNoStoreCanOwnThem
     ASSERT_TRUE(scores::store(host, scores::sprintFile, 2));
     scores::detail::beforeRename = nullptr;
     ASSERT_NE(first, tempSeen);
-    // ".hitscore.vrln.BOOT-NAMESPACE-PID-RANDOM.tmp": this process's part up to its pid.
+    // ".hitscore.vrln.BOOT-NAMESPACE-PID-START-RANDOM.tmp": this process's part up to its
+    // pid, and its pid and start.
     const std::string pid = "-" + std::to_string(::getpid()) + "-";
     ASSERT_NE(first.find(pid), std::string::npos) << first;
     const std::string here = first.substr(0, first.find(pid));
+    const std::string self = first.substr(0, first.find('-', first.find(pid) + pid.size()));
 
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
@@ -267,6 +272,8 @@ TEST(ScoreFiles, TemporaryFilesHaveNamesOfTheirOwnAndGoOnlyWhenNoStoreCanOwnThem
     } cases[] = {
         {here + "-" + std::to_string(child) + "-00000000000000aa.tmp", false, false},     // its writer is gone
         {here + "-" + std::to_string(::getppid()) + "-00000000000000bb.tmp", true, true},  // its writer lives
+        {self + "-00000000000000b1.tmp", true, true},        // this very process
+        {here + pid + "1-00000000000000b2.tmp", false, false},  // an earlier process with this id
         {".hitscore.vrln.0-1-" + std::to_string(child) + "-00000000000000cc.tmp", false, true},  // another namespace
         {".hitscore.vrln.0-1-" + std::to_string(child) + "-00000000000000dd.tmp", true, false},
         {".hitscore.vrln." + std::to_string(child) + ".0.tmp", false, true},  // an older name: by age alone

@@ -133,7 +133,7 @@ TEST(ScoreScreen, APlayerWalksFromTheMenusThroughASprintToItsScoreAndThroughTrai
 }
 
 TEST(ScoreScreen, OpensBeforeItsFilesAnswerShowingTheLastKnownScoresAndStaysUsableWithoutAnAnswer) {
-    // The files answer later: until then the designs' "0", then the scores read. The next
+    // The files answer later: until then "...", no number, then the scores read. The next
     // opening shows those at once and the new ones when they come; an answer that comes after
     // its opening closed changes no screen; with no answer at all the close box still works.
     Harness h;
@@ -142,8 +142,8 @@ TEST(ScoreScreen, OpensBeforeItsFilesAnswerShowingTheLastKnownScoresAndStaysUsab
     h.dir.write("hitscore.vrln", "7500\r\n");
     h.start("yscore");
     EXPECT_EQ(h.host.logged("read").size(), 2u);
-    EXPECT_EQ(h.caption("yscore", "vlnscr"), "0");
-    EXPECT_EQ(h.caption("yscore", "hitscr"), "0");
+    EXPECT_EQ(h.caption("yscore", "vlnscr"), "...");
+    EXPECT_EQ(h.caption("yscore", "hitscr"), "...");
     h.host.answerReads();
     EXPECT_EQ(h.caption("yscore", "vlnscr"), "6000");
     EXPECT_EQ(h.caption("yscore", "hitscr"), "7500");
