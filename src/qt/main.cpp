@@ -14,7 +14,6 @@
 #include "qt/keys.h"
 #include "qt/platform.h"
 #include "qt/qt_host.h"
-#include "qt/stage.h"
 #include "runtime/texts.h"
 #include "scores/score_file.h"
 #include "shell/options.h"
@@ -42,7 +41,6 @@ int main(int argc, char** argv) {
     vl::scores::surviveFileSizeLimit();  // a full log or score under `ulimit -f` never ends the game
     QApplication app(argc, argv);
     display.release();  // Qt holds its own connection now
-    vl::qt::noteWaylandLayout();
     vl::qt::watchKeyboardLayouts();
     QApplication::setApplicationName("vorlane2");
     QApplication::setFont(vl::qt::defaultUiFont());
@@ -53,7 +51,7 @@ int main(int argc, char** argv) {
     vl::useSessionTexts(host.programDir());
     std::optional<QPoint> origin;
     if (opts.origin) origin = QPoint(opts.origin->first, opts.origin->second);
-    host.setStageOrigin(vl::qt::stageOrigin(origin));
+    host.placeStage(origin);
     vl::Desktop desk(host, host.now());
     host.attach(desk);
     vl::addAllScreens(desk);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <memory>
 #include <string_view>
@@ -29,6 +30,7 @@ namespace vl {
 
 namespace qt {
 class ScreenWindow;
+class WaylandStage;
 namespace x11 {
 class DestroyWatch;
 }
@@ -73,6 +75,9 @@ public:
     // Where the stage the designs were drawn on stands on the desktop, in logical pixels.
     QPoint stageOrigin() const { return origin_; }
     void setStageOrigin(QPoint origin) { origin_ = origin; }
+    // Places the stage: on the desktop's free area, or where the player chose; on Wayland
+    // in a window of its own that holds every screen.
+    void placeStage(std::optional<QPoint> chosen);
     // The window of an open screen, or nullptr.
     qt::ScreenWindow* windowOf(const Screen& s) const;
     // The window manager minimised or restored a window: the game's windows go and come
@@ -135,6 +140,7 @@ private:
     QPointer<QWindow> focused_;
     QTimer* settle_ = nullptr;  // the look after minimising
     std::unique_ptr<qt::x11::DestroyWatch> destroyWatch_;
+    qt::WaylandStage* stage_ = nullptr;  // on Wayland: the one window the screens live in
 };
 
 }  // namespace vl
