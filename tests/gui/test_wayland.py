@@ -85,7 +85,7 @@ class InAWaylandSession(unittest.TestCase):
                 self.on_wayland(self.run_game(dict(env, DISPLAY=self.display), args))
                 stop(self.program)
 
-    def test_wayland_alone_runs_placed_by_the_compositor(self):
+    def test_wayland_alone_runs_in_one_window_of_the_games(self):
         self.on_wayland(self.run_game({}))
 
 
@@ -93,6 +93,8 @@ POINTER = re.compile(r"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+, |motion\(\
                      r"|wl_pointer@\d+\.leave")
 CONFIGURE = re.compile(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),")
 OUTPUT = (1000, 740)
+US_KEYS = {letter: code for row, first in (("qwertyuiop", 24), ("asdfghjkl", 38), ("zxcvbnm", 52))
+           for code, letter in enumerate(row, first)}
 
 
 @unittest.skipUnless(shutil.which("weston") and shutil.which("weston-terminal") and shutil.which("Xvfb")
@@ -101,9 +103,12 @@ class PlayedOnWaylandAlone(unittest.TestCase):
     """weston on a private Xvfb gives a pointer and keys; the game has no X display. Under
     the game's window, a maximised terminal: what the screens do not cover is its."""
 
-    def setUp(self):
+    def start(self, layouts=None):
+        """weston, the terminal and the game; weston takes the X server's keyboard layouts."""
         self.x = XSession(BINDIR, size="1024x768")
         self.addCleanup(self.x.close)
+        if layouts:
+            self.x.set_layout(layouts)
         socket = "vorlane2-play-%d" % os.getpid()
         self.weston = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket, "--idle-time=0",
@@ -111,6 +116,12 @@ class PlayedOnWaylandAlone(unittest.TestCase):
             env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(stop, self.weston)
         self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(self.x.tmp, socket)), 20), "weston did not start")
+        # The shell's panel and background drawn: the free area is final before any window.
+        self.assertTrue(wait_for(lambda: self.x.pixel(5, 5) != (0, 0, 0) and self.x.pixel(5, OUTPUT[1] - 5) != (0, 0, 0),
+                                 20, 0.2), "weston's shell drew no desktop")
+        # Into weston's window from outside it: its X backend follows the pointer from an entry.
+        self.xdotool("mousemove", 1015, 760)
+        self.xdotool("mousemove", 500, 400)
         env = {k: v for k, v in self.x.env.items() if k != "DISPLAY"}
         env.update(WAYLAND_DISPLAY=socket, WAYLAND_DEBUG="client")
         self.below_log = os.path.join(self.x.tmp, "terminal.log")
@@ -118,7 +129,9 @@ class PlayedOnWaylandAlone(unittest.TestCase):
             self.below = subprocess.Popen(["weston-terminal", "--maximized"], cwd=self.x.tmp, env=env, stdout=f,
                                           stderr=subprocess.STDOUT)
         self.addCleanup(stop, self.below)
-        self.assertTrue(wait_for(lambda: CONFIGURE.search(read(self.below_log)), 15), "no terminal")
+        # Drawn (and so mapped) before the game starts, so that the game's window is above it.
+        self.assertTrue(wait_for(lambda: re.search(r"configure\([1-9][\s\S]*-> wl_surface@\d+\.attach\(wl_buffer",
+                                                   read(self.below_log)), 15), "no terminal")
         self.out = os.path.join(self.x.tmp, "program.log")
         with open(self.out, "w") as f:
             self.program = subprocess.Popen([os.path.join(self.x.progdir, "vorlane2")], cwd=self.x.tmp, env=env,
@@ -143,6 +156,9 @@ class PlayedOnWaylandAlone(unittest.TestCase):
     def pointer_at(self, px, py):
         """Moves the pointer to (px, py) of weston's output; the point of the game's window it
         lands on, or None when it lands on another window."""
+        # From a step beside: weston looks for the surface under the pointer when it moves,
+        # not when a surface's input region grows under a pointer at rest.
+        self.xdotool("mousemove", px - 1, py)
         before = len(self.log())
         self.xdotool("mousemove", px, py)
         if not wait_for(lambda: POINTER.search(self.log(), before), 0.4):
@@ -160,10 +176,14 @@ class PlayedOnWaylandAlone(unittest.TestCase):
     def menu(self):
         """The title menu, once its strip is under the pointer (the logo never covers it)."""
         menu = self.at("main")
-        self.assertTrue(wait_for(lambda: self.inside(menu.x + 150, menu.y + 8), 15), "no title menu at its place")
+        self.assertTrue(wait_for(lambda: self.inside(menu.x + 150, menu.y + 8), 15),
+                        "no title menu at %s: %s" % (menu, "\n".join(
+                            line for line in self.log().splitlines() if re.search(r"configure|pointer@\d+\.|input_region|wl_region|\.set_(?:max|title)", line))[-4000:]
+                            + "\nterminal:\n" + "\n".join(re.findall(r".*pointer@\d+\.(?:enter|leave).*", read(self.below_log)))))
         return menu
 
     def test_a_drag_moves_the_screen_and_clicks_outside_the_screens_reach_the_window_below(self):
+        self.start()
         # A drag by the strip: the menu follows inside the window, and takes its input with it.
         menu = self.menu()
         self.xdotool("mousedown", 1)
@@ -190,7 +210,8 @@ class PlayedOnWaylandAlone(unittest.TestCase):
                         "the click beside the modes did not reach the terminal")
         self.assertEqual(self.log().count(".button("), game_clicks)
 
-    def test_keys_in_the_sprint(self):
+    def sprint(self):
+        """Into the sprint by clicks; its score's rectangle on the output."""
         self.xdotool("mousemove", *centre(self.menu(), AT["main"]["start"]))
         self.xdotool("click", 1)
         modes = self.at("gemenu")
@@ -198,11 +219,26 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         self.xdotool("mousemove", *centre(modes, AT["gemenu"]["sprint"]))
         self.xdotool("click", 1)
         self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - ZEVORUVI TYPE")' in self.log(), 5))
-        score = rect(self.at("zevoruvi"), AT["zevoruvi"]["scr"])
         time.sleep(0.5)
+        return rect(self.at("zevoruvi"), AT["zevoruvi"]["scr"])
+
+    def test_keys_in_the_sprint(self):
+        self.start()
+        score = self.sprint()
         before = self.x.grab(*score)
         self.xdotool("type", "--delay", "20", "abcdefghijklmnopqrstuvwxyz" * 2)
         self.assertTrue(wait_for(lambda: self.x.grab(*score) != before, 3), "typing in the sprint did not score")
+
+    def test_letters_by_the_compositors_keymap_under_a_layout_without_latin_letters(self):
+        # Russian first, US beside it: a Cyrillic symbol is the letter of the US key it sits on.
+        self.start("ru,us")
+        score = self.sprint()
+        before = self.x.grab(*score)
+        for _ in range(2):
+            for letter in "abcdefghijklmnopqrstuvwxyz":
+                self.x.press_keycode(US_KEYS[letter])
+                time.sleep(0.02)
+        self.assertTrue(wait_for(lambda: self.x.grab(*score) != before, 3), "the Russian layout's keys did not score")
 
 
 if __name__ == "__main__":
