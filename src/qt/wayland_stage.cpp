@@ -30,6 +30,8 @@ WaylandStage::WaylandStage(QtHost& host, std::optional<QPoint> chosen)
 }
 
 void WaylandStage::adopt(QWidget& screen) {
+    // Shown when its screen is placed, not with the stage at Qt's default spot.
+    screen.hide();
     screen.installEventFilter(this);
     scheduleReshape();
     if (isVisible()) return;
