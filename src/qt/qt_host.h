@@ -1,6 +1,6 @@
-// The real game's host: one window per open screen, a monotonic clock driving
-// the scheduler through one precise timer, pictures from the program's
-// resources and folder, and the web view in a process of its own.
+// The real game's host: one window per open screen (on Wayland alone, widgets of one
+// window), a monotonic clock driving the scheduler through one precise timer, pictures
+// from the program's resources and folder, and the web view in a process of its own.
 #pragma once
 
 #include <QElapsedTimer>
