@@ -84,6 +84,21 @@ Start once(const char* program) {
                     shown = t - t0;
                     out.cpu = cpuMs(pid);
                 }
+            } else if ((e->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+                // A reparenting window manager (XWayland's, for one) puts the window in a
+                // frame first: its map is told to the frame, so watch the window itself.
+                auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+                if (shown < 0 && nameOf(c, r->window) == "VORLANE 2") {
+                    const uint32_t own = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                    xcb_change_window_attributes(c, r->window, XCB_CW_EVENT_MASK, &own);
+                    // Mapped before we asked: now is when we know.
+                    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, r->window), nullptr);
+                    if (a && a->map_state != XCB_MAP_STATE_UNMAPPED) {
+                        shown = nowMs() - t0;
+                        out.cpu = cpuMs(pid);
+                    }
+                    std::free(a);
+                }
             }
             std::free(e);
         }

@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
     vl::Desktop desk(host, host.now());
     host.attach(desk);
     vl::addAllScreens(desk);
-    if (std::filesystem::exists(host.programDir() + "/" + std::string(vl::history::databaseFile))) {
+    if (std::filesystem::exists(host.programDir() + "/" + std::string(vl::history::kFileName))) {
         std::fprintf(stderr, "a history beside the program would be read instead of the synthetic one\n");
         return 1;
     }
 
-    const std::string path = (data / "vorlane2" / std::string(vl::history::databaseFile)).string();
+    const std::string path = (data / "vorlane2" / std::string(vl::history::kFileName)).string();
     QElapsedTimer build;
     build.start();
     if (!vl::bench::makeHistory(path, games, 1797120000)) {

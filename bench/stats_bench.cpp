@@ -16,7 +16,7 @@ const std::int64_t kEnd = 1797120000;  // 2026-12-13
 
 void BM_ReadStats(benchmark::State& state) {
     vl::test::TempDir dir;
-    const std::string path = dir.file(vl::history::databaseFile);
+    const std::string path = dir.file(vl::history::kFileName);
     if (!vl::bench::makeHistory(path, static_cast<int>(state.range(0)), kEnd)) state.SkipWithError("no history");
     for (auto _ : state) {
         const auto stats = vl::history::readStats(path);
@@ -29,7 +29,7 @@ BENCHMARK(BM_ReadStats)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->
 // The click on "STATISTICS" through the read's answer and the charts built from it.
 void BM_OpenStatisticsFromTheScoreScreen(benchmark::State& state) {
     Harness h;
-    if (!vl::bench::makeHistory(h.dir.file(vl::history::databaseFile), static_cast<int>(state.range(0)), kEnd))
+    if (!vl::bench::makeHistory(h.dir.file(vl::history::kFileName), static_cast<int>(state.range(0)), kEnd))
         state.SkipWithError("no history");
     h.start("yscore");
     for (auto _ : state) {

@@ -7,6 +7,9 @@ namespace vl::history {
 // PRAGMA user_version of a database made by this schema; older ones are migrated up to it.
 inline constexpr int kSchemaVersion = 1;
 
+// The database's name, in the score files' folder.
+inline constexpr const char* kFileName = "history.sqlite";
+
 // Statements that make an empty database of kSchemaVersion.
 const char* schemaSql();
 

@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vl::history {
+#include "history/schema.h"
 
-// The database's name, in the score files' folder.
-inline constexpr std::string_view databaseFile = "history.sqlite";
+namespace vl::history {
 
 struct Score {
     std::int64_t started = 0;  // UTC seconds since 1970
@@ -25,7 +24,7 @@ struct ModeScores {
     std::vector<Score> dayBest;  // one per local day that has games: its best game (the first of equals)
 };
 
-struct LetterFigures {
+struct LetterTotals {
     std::string letter;
     std::int64_t shown = 0, struck = 0, timed = 0, totalMs = 0;
     // Mean time from the letter's paint to its strike; -1 when no strike was timed.
@@ -42,7 +41,7 @@ struct Confusion {
 
 struct Stats {
     std::vector<ModeScores> modes;       // the four modes in menu order, also when empty
-    std::vector<LetterFigures> letters;  // by letter
+    std::vector<LetterTotals> letters;  // by letter
     std::vector<Confusion> confusions;   // most often first, at most `mostConfused`
     std::string error;                   // why nothing could be read; empty when fine or no history yet
 };

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "history/record.h"
+#include "history/schema.h"
 #include "scores/score_folder.h"
 
 struct sqlite3;
 
 namespace vl::history {
-
-inline constexpr const char* kFileName = "history.sqlite";
 
 // The database beside the score files, by their folder rule; empty when there is nowhere.
 inline std::string pathFor(const std::string& programDir, const std::string& dataDir) {

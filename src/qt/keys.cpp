@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "qt/letter_keys.h"
+#include "qt/wayland_keys.h"
 
 namespace vl::qt {
 
@@ -65,24 +66,43 @@ private:
     std::optional<LetterKeys> letters_;
 };
 
-// On X only (XWayland included): Qt's own Wayland platform gives no way to its keymap, so
-// there letters follow the key symbols alone.
+// On X (XWayland included) from the server.
 X11Layouts* x11Layouts() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     static X11Layouts layouts;
     return &layouts;
 }
 
+// On Wayland from the compositor; where it sends none, letters follow the key symbols alone.
+WaylandLayouts* waylandLayouts() {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
+    // Made once and held by the application: its socket's watch goes with Qt's event loop.
+    static WaylandLayouts* layouts = [] {
+        auto* l = new WaylandLayouts;
+        l->setParent(qGuiApp);
+        return l;
+    }();
+    return layouts;
+}
+
 // A letter key's code by the rule for the active layout, 0 for another key, or nothing
-// where no keymap answers (Qt's own Wayland platform).
+// where no keymap answers.
 std::optional<int> letterOf(const QKeyEvent& e) {
-    X11Layouts* x11 = x11Layouts();
-    const LetterKeys* letters = x11 ? x11->letters() : nullptr;
-    if (!letters || e.nativeScanCode() == 0) return std::nullopt;
+    if (e.nativeScanCode() == 0) return std::nullopt;
+    const LetterKeys* letters = nullptr;
+    xkb_layout_index_t layout = 0;
+    if (X11Layouts* x11 = x11Layouts()) {
+        letters = x11->letters();
+        layout = (e.nativeModifiers() >> 13) & 3;  // X reports the group there
+    } else if (WaylandLayouts* wayland = waylandLayouts(); wayland && wayland->letters()) {
+        // Qt on Wayland gives the key's XKB code and symbol.
+        letters = wayland->letters();
+        layout = wayland->layoutOf(e.nativeScanCode(), e.nativeVirtualKey());
+    }
+    if (!letters) return std::nullopt;
     // A level that types no character (the cursor keys on de(neo)'s fourth) is that key.
     const quint32 sym = e.nativeVirtualKey();
     if (sym >= 0xff00 && sym <= 0xffff) return 0;
-    const xkb_layout_index_t layout = (e.nativeModifiers() >> 13) & 3;  // X reports the group there
     return letters->letterOf(e.nativeScanCode(), layout);
 }
 
@@ -118,6 +138,7 @@ int unshifted(int key) {
 
 void watchKeyboardLayouts() {
     if (X11Layouts* x11 = x11Layouts()) x11->letters();
+    waylandLayouts();
 }
 
 int keyCodeOf(const QKeyEvent& e) {

@@ -19,7 +19,6 @@
 #include "qt/platform.h"
 #include "qt/qt_host.h"
 #include "qt/session_end.h"
-#include "qt/stage.h"
 #include "runtime/texts.h"
 #include "scores/score_file.h"
 #include "shell/options.h"
@@ -60,7 +59,6 @@ int main(int argc, char** argv) {
     // Qt also looks for plugins beside the program, where no copy ships any: a later plugin
     // load (a picture format, on any thread) would wait there while the folder hangs.
     QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
-    vl::qt::noteWaylandLayout();
     vl::qt::watchKeyboardLayouts();
     QApplication::setApplicationName("vorlane2");
     QApplication::setFont(vl::qt::defaultUiFont());
@@ -71,7 +69,7 @@ int main(int argc, char** argv) {
     vl::useSessionTexts(host.programDir());
     std::optional<QPoint> origin;
     if (opts.origin) origin = QPoint(opts.origin->first, opts.origin->second);
-    host.setStageOrigin(vl::qt::stageOrigin(origin));
+    host.placeStage(origin);
     vl::Desktop desk(host, host.now());
     host.attach(desk);
     vl::addAllScreens(desk);

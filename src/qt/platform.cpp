@@ -1,7 +1,5 @@
 #include "qt/platform.h"
 
-#include <QGuiApplication>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,13 +25,6 @@ void choosePlatform(int argc, char** argv) {
     if (!set("WAYLAND_DISPLAY")) return;
     // Without an X display, Wayland itself, whatever Qt would guess from the session.
     setenv("QT_QPA_PLATFORM", set("DISPLAY") ? "xcb" : "wayland", 1);
-}
-
-void noteWaylandLayout() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
-    std::fputs("vorlane2: on Wayland the compositor places every window, so the screens may not stand "
-               "where the game lays them out (with an X display, such as XWayland, they do)\n",
-               stderr);
 }
 
 }  // namespace vl::qt

@@ -22,6 +22,8 @@
 #include "qt/session_end.h"
 #include "history/stats.h"
 #include "scores/score_file.h"
+#include "qt/stage.h"
+#include "qt/wayland_stage.h"
 #include "scores/score_folder.h"
 #include "qt/web_client.h"
 #include "qt/x11.h"
@@ -84,6 +86,7 @@ QtHost::~QtHost() {
         answers_->host = nullptr;
     }
     for (auto& [screen, w] : windows_) delete w.data();
+    delete stage_;
     delete files_;
     delete wake_;
     if (wakeFd_ >= 0) ::close(wakeFd_);
@@ -145,6 +148,13 @@ void QtHost::refresh() {
     arm();
 }
 
+void QtHost::placeStage(std::optional<QPoint> chosen) {
+    if (qt::WaylandStage::wanted())
+        stage_ = new qt::WaylandStage(*this, chosen);  // sets the origin as the window's size settles
+    else
+        origin_ = qt::stageOrigin(chosen);
+}
+
 qt::ScreenWindow* QtHost::windowOf(const Screen& s) const {
     auto it = windows_.find(&s);
     return it == windows_.end() ? nullptr : it->second.data();
@@ -152,8 +162,9 @@ qt::ScreenWindow* QtHost::windowOf(const Screen& s) const {
 
 qt::ScreenWindow& QtHost::windowFor(Screen& s) {
     if (qt::ScreenWindow* w = windowOf(s)) return *w;
-    auto* w = new qt::ScreenWindow(*this, s);
+    auto* w = new qt::ScreenWindow(*this, s, stage_);
     windows_[&s] = w;
+    if (stage_) stage_->adopt(*w);
     return *w;
 }
 
@@ -275,6 +286,7 @@ void QtHost::markCovered() {
     const auto& open = desk_->openScreens();
     for (Screen* s : open)
         if (qt::ScreenWindow* w = windowOf(*s)) w->setCovered(s != open.back());
+    if (stage_ && !open.empty()) stage_->follow(windowOf(*open.back()));
 }
 
 void QtHost::windowMinimised() {
@@ -371,6 +383,7 @@ void QtHost::quit() {
     wakeAt(-1);
     for (auto& [screen, w] : windows_)
         if (w) w->hide();
+    if (stage_) stage_->hide();
     // The windows go now, even when the end then waits for stores still on their way.
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         xcb_flush(x11->connection());

@@ -1,6 +1,6 @@
-// The real game's host: one window per open screen, a monotonic clock driving
-// the scheduler through one precise timer, pictures from the program's
-// resources and folder, and the web view in a process of its own.
+// The real game's host: one window per open screen (on Wayland alone, widgets of one
+// window), a monotonic clock driving the scheduler through one precise timer, pictures
+// from the program's resources and folder, and the web view in a process of its own.
 #pragma once
 
 #include <QElapsedTimer>
@@ -32,6 +32,7 @@ namespace vl {
 
 namespace qt {
 class ScreenWindow;
+class WaylandStage;
 namespace x11 {
 class DestroyWatch;
 class DesktopWatch;
@@ -77,6 +78,9 @@ public:
     // Where the stage the designs were drawn on stands on the desktop, in logical pixels.
     QPoint stageOrigin() const { return origin_; }
     void setStageOrigin(QPoint origin) { origin_ = origin; }
+    // Places the stage: on the desktop's free area, or where the player chose; on Wayland
+    // in a window of its own that holds every screen.
+    void placeStage(std::optional<QPoint> chosen);
     // The window of an open screen, or nullptr.
     qt::ScreenWindow* windowOf(const Screen& s) const;
     // The window manager minimised or restored a window: the game's windows go and come
@@ -158,6 +162,7 @@ private:
     std::unique_ptr<qt::x11::DestroyWatch> destroyWatch_;
     std::unique_ptr<qt::x11::DesktopWatch> desktopWatch_;
     std::optional<std::uint32_t> desktop_;  // the workspace of the top screen, once the manager has told
+    qt::WaylandStage* stage_ = nullptr;  // on Wayland: the one window the screens live in
 };
 
 }  // namespace vl

@@ -9,12 +9,14 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "qt/fonts.h"
 #include "qt/painting.h"
 #include "qt/keys.h"
 #include "qt/qt_host.h"
+#include "qt/wayland_stage.h"
 #include "qt/x11.h"
 #include "runtime/desktop.h"
 #include "runtime/texts.h"
@@ -59,8 +61,8 @@ QRect toPixelsOutward(const Rect& r) {
     return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)).adjusted(-1, -1, 1, 1);
 }
 
-ScreenWindow::ScreenWindow(QtHost& host, Screen& screen)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window), host_(&host), screen_(&screen) {
+ScreenWindow::ScreenWindow(QtHost& host, Screen& screen, QWidget* stage)
+    : QWidget(stage, stage ? Qt::Widget : Qt::FramelessWindowHint | Qt::Window), host_(&host), screen_(&screen) {
     setWindowTitle(titleOf(screen.name()));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -74,6 +76,10 @@ void ScreenWindow::placeAtDesignPosition() {
 }
 
 void ScreenWindow::stackOver(ScreenWindow* below) {
+    if (!isWindow()) {  // on the stage: called bottom first, so each one over the last
+        raise();
+        return;
+    }
     winId();
     // Read by the window system when the window is shown.
     windowHandle()->setTransientParent(below ? below->windowHandle() : nullptr);
@@ -81,6 +87,13 @@ void ScreenWindow::stackOver(ScreenWindow* below) {
 }
 
 void ScreenWindow::setCovered(bool covered) {
+    if (!isWindow()) {
+        // On the stage a click on a covered screen takes no keyboard either; the screen
+        // that comes to the top gets it back, in the text box that had it.
+        setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
+        if (!covered && isVisible()) (focusWidget() ? focusWidget() : this)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     winId();
     // On X11 this is the input hint: the window manager gives the window no focus, and
     // a click on it does not take the keyboard from the screen above.
@@ -89,12 +102,24 @@ void ScreenWindow::setCovered(bool covered) {
 }
 
 void ScreenWindow::matchBackground() {
+    if (!isWindow()) return;  // the stage paints a grown screen at once
     // Qt leaves X windows without a background, so the area a growth uncovers shows
     // whatever lies behind (a window manager's frame: a light band) until painted.
     x11::setBackgroundPixel(*this, screen_->backColor());
 }
 
 void ScreenWindow::showWith(Keys keys) {
+    if (auto* stage = isWindow() ? nullptr : qobject_cast<WaylandStage*>(parentWidget())) {
+        show();
+        if (keys == Keys::Take) {
+            raise();
+            setFocus(Qt::OtherFocusReason);
+            stage->activateWindow();
+        } else if (keys == Keys::AskForThem) {
+            stage->askForAttention();
+        }
+        return;
+    }
     // Without the keyboard the window maps with a user time of 0: focus-stealing
     // prevention keeps it from the player's program.
     setAttribute(Qt::WA_ShowWithoutActivating, keys != Keys::Take);
@@ -112,6 +137,7 @@ void ScreenWindow::showWith(Keys keys) {
 }
 
 void ScreenWindow::forgetNativeWindow() {
+    if (!isWindow()) return;
     alertWhenShown_ = false;
     destroy(true, true);
 }
@@ -220,7 +246,7 @@ void ScreenWindow::mousePressEvent(QMouseEvent* e) {
     // On Wayland the compositor moves the window from where the pointer is when asked: the
     // pointer held on the pressed control is told at once, so a title strip hands the move
     // over on the press and not one motion step late.
-    if (e->button() == Qt::LeftButton && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+    if (e->button() == Qt::LeftButton && isWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
         screen_->isOpen())
         host_->dispatch([&] { host_->desktop().mouseMove(*screen_, x, y, mouseButtons(e->buttons()), shift); });
 }
@@ -241,7 +267,7 @@ void ScreenWindow::mouseMoveEvent(QMouseEvent* e) {
     lastGlobal_ = e->globalPosition();
     if (following_) {
         if (e->buttons() & Qt::LeftButton) {
-            move((lastGlobal_ - pressOffset_).toPoint());
+            follow();
             return;
         }
         following_ = false;
@@ -257,12 +283,25 @@ void ScreenWindow::beginMove() {
     // the window manager (seen under openbox), and the window then sticks to the
     // pointer until the next click. Where windows cannot place themselves
     // (Wayland) the window system's move is the only one.
-    if (QGuiApplication::platformName() != QLatin1String("xcb") && windowHandle() &&
+    // On the stage the screen is ours to move.
+    if (isWindow() && QGuiApplication::platformName() != QLatin1String("xcb") && windowHandle() &&
         windowHandle()->startSystemMove())
         return;
     // Follow the pointer while the left button is held.
     following_ = true;
-    move((lastGlobal_ - pressOffset_).toPoint());
+    follow();
+}
+
+void ScreenWindow::follow() {
+    if (isWindow()) {
+        move((lastGlobal_ - pressOffset_).toPoint());
+        return;
+    }
+    // Anywhere inside the stage's window, all of the screen in it.
+    const QWidget* stage = parentWidget();
+    const QPoint to = (stage->mapFromGlobal(lastGlobal_) - pressOffset_).toPoint();
+    move(std::clamp(to.x(), 0, std::max(0, stage->width() - width())),
+         std::clamp(to.y(), 0, std::max(0, stage->height() - height())));
 }
 
 void ScreenWindow::keyPressEvent(QKeyEvent* e) {

@@ -25,7 +25,8 @@ QRect toPixelsOutward(const Rect& r);
 class ScreenWindow : public QWidget {
     Q_OBJECT
 public:
-    ScreenWindow(QtHost& host, Screen& screen);
+    // A window of its own, or a widget of the stage where there is one (Wayland).
+    ScreenWindow(QtHost& host, Screen& screen, QWidget* stage = nullptr);
 
     Screen& screen() const { return *screen_; }
     // Window geometry from the model; the height is the one value that changes.
@@ -76,6 +77,7 @@ private:
     std::map<int, QPointer<QWidget>> webs_;
     QPointF pressOffset_;   // where in the window the left button went down
     QPointF lastGlobal_;    // the pointer at the last mouse event
+    void follow();          // a drag we move ourselves: to the pointer
     bool following_ = false;  // moving the window ourselves
     bool alertWhenShown_ = false;  // asks for attention once the window manager has it
 };

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
 #include <QProcess>
@@ -219,7 +220,10 @@ private:
 
 std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
     const QString program = QCoreApplication::applicationDirPath() + "/vorlane2-web";
-    if (!QFileInfo(program).isExecutable())
+    // The engine's window goes into ours through the X server; Wayland lets no program put
+    // its window into another's, so there the view stays blank rather than open a window
+    // of its own somewhere on the desktop.
+    if (!QFileInfo(program).isExecutable() || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return std::make_unique<BlankWebView>(parent, vl::text("このコンピューターではページを表示できません。"), false);
     if (engineRefusesToStart()) {
         static bool told = false;

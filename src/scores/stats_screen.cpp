@@ -132,7 +132,7 @@ std::shared_ptr<const ChartData> keyboard(const history::Stats& s) {
     for (int row = 0; row < 3; ++row) {
         int x = kRowIndent[row];
         for (const char* k = kKeyRows[row]; *k; ++k, x += kKey) {
-            history::LetterFigures f;
+            history::LetterTotals f;
             for (const auto& l : s.letters)
                 if (l.letter == std::string(1, *k)) f = l;
             const int y = row * kKey;
@@ -178,7 +178,7 @@ public:
             Host& host = desktop().host();
             host.readStats(
                 [program = host.programDir(), data = host.userDataDir()] {
-                    return scores::readPath(program, data, std::string(history::databaseFile));
+                    return scores::readPath(program, data, std::string(history::kFileName));
                 },
                 [this, opening = opening_](std::shared_ptr<const history::Stats> s) {
                     known_ = std::move(s);

@@ -1,7 +1,8 @@
 """Which window system the real program runs on in a Wayland session, under weston
-(headless, with XWayland): X where an X display is offered, so the windows can stand at
-their places; Wayland when the player names it or when there is no X display, saying
-once on standard error why the layout may differ.
+(headless, with XWayland): X where an X display is offered; Wayland, in one window of the
+game's, when the player names it or when there is no X display. And on Wayland alone with
+a pointer and keys (weston on a private Xvfb): clicks outside the screens reach the window
+below, a drag by the title strip, keys in the sprint.
 
 Usage: test_wayland.py BINDIR
 """
@@ -15,10 +16,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession, stop, wait_for  # noqa: E402
+from test_e2e import AT, GEOMETRY, centre, rect  # noqa: E402
+from xsession import Window, XSession, stop, wait_for  # noqa: E402
 
 BINDIR = None
-NOTE = "on Wayland the compositor places every window"
 
 
 def read(path):
@@ -66,20 +67,17 @@ class InAWaylandSession(unittest.TestCase):
                               timeout=10).stdout.split()
 
     def on_wayland(self, output):
-        """Waits for the logo as a Wayland window; checks that no X window came and the note
-        was said once."""
-        self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2")' in output(), 15),
-                        "no Wayland window: " + output()[-2000:])
+        """Waits for the game's one maximised Wayland window; checks that no X window came."""
+        self.assertTrue(wait_for(lambda: "set_maximized()" in output(), 15), "no Wayland window: " + output()[-2000:])
         self.assertIsNone(self.program.poll())
         self.assertEqual(self.x_windows(), [])
-        self.assertEqual(output().count(NOTE), 1, output()[-2000:])
+        self.assertEqual(output().count(".get_toplevel("), 1, output()[-2000:])
 
     def test_an_x_display_beside_wayland_is_where_the_game_runs(self):
         output = self.run_game({"DISPLAY": self.display})
         self.assertTrue(wait_for(self.x_windows, 15), "no window on XWayland: " + output()[-2000:])
         self.assertIsNone(self.program.poll())
         self.assertNotIn("xdg_toplevel", output())
-        self.assertNotIn(NOTE, output())
 
     def test_the_players_choice_of_wayland_wins(self):
         for env, args in (({"QT_QPA_PLATFORM": "wayland"}, ()), ({}, ("-platform", "wayland"))):
@@ -87,46 +85,80 @@ class InAWaylandSession(unittest.TestCase):
                 self.on_wayland(self.run_game(dict(env, DISPLAY=self.display), args))
                 stop(self.program)
 
-    def test_wayland_alone_runs_placed_by_the_compositor(self):
+    def test_wayland_alone_runs_in_one_window_of_the_games(self):
         self.on_wayland(self.run_game({}))
 
 
 POINTER = re.compile(r"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+, |motion\(\d+, )([-\d.]+), ([-\d.]+)\)"
                      r"|wl_pointer@\d+\.leave")
+CONFIGURE = re.compile(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),")
+OUTPUT = (1000, 740)
+US_KEYS = {letter: code for row, first in (("qwertyuiop", 24), ("asdfghjkl", 38), ("zxcvbnm", 52))
+           for code, letter in enumerate(row, first)}
 
 
-@unittest.skipUnless(shutil.which("weston") and shutil.which("Xvfb") and shutil.which("xdotool"),
-                     "weston, Xvfb or xdotool is not installed")
-class DraggedOnWaylandAlone(unittest.TestCase):
-    def setUp(self):
+@unittest.skipUnless(shutil.which("weston") and shutil.which("weston-terminal") and shutil.which("Xvfb")
+                     and shutil.which("xdotool"), "weston, its terminal, Xvfb or xdotool is not installed")
+class PlayedOnWaylandAlone(unittest.TestCase):
+    """weston on a private Xvfb gives a pointer and keys; the game has no X display. Under
+    the game's window, a maximised terminal: what the screens do not cover is its."""
+
+    def start(self, layouts=None):
+        """weston, the terminal and the game; weston takes the X server's keyboard layouts."""
         self.x = XSession(BINDIR, size="1024x768")
         self.addCleanup(self.x.close)
-        socket = "vorlane2-drag-%d" % os.getpid()
+        if layouts:
+            self.x.set_layout(layouts)
+        socket = "vorlane2-play-%d" % os.getpid()
         self.weston = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket, "--idle-time=0",
-             "--width=1000", "--height=740", "--log=" + os.path.join(self.x.tmp, "weston.log")],
+             "--width=%d" % OUTPUT[0], "--height=%d" % OUTPUT[1], "--log=" + os.path.join(self.x.tmp, "weston.log")],
             env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(stop, self.weston)
         self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(self.x.tmp, socket)), 20), "weston did not start")
+        # The shell's panel and background drawn: the free area is final before any window.
+        self.assertTrue(wait_for(lambda: self.x.pixel(5, 5) != (0, 0, 0) and self.x.pixel(5, OUTPUT[1] - 5) != (0, 0, 0),
+                                 20, 0.2), "weston's shell drew no desktop")
+        # Into weston's window from outside it: its X backend follows the pointer from an entry.
+        self.xdotool("mousemove", 1015, 760)
+        self.xdotool("mousemove", 500, 400)
         env = {k: v for k, v in self.x.env.items() if k != "DISPLAY"}
-        env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        env.update(WAYLAND_DISPLAY=socket, WAYLAND_DEBUG="client")
+        self.below_log = os.path.join(self.x.tmp, "terminal.log")
+        with open(self.below_log, "w") as f:
+            self.below = subprocess.Popen(["weston-terminal", "--maximized"], cwd=self.x.tmp, env=env, stdout=f,
+                                          stderr=subprocess.STDOUT)
+        self.addCleanup(stop, self.below)
+        # Drawn (and so mapped) before the game starts, so that the game's window is above it.
+        self.assertTrue(wait_for(lambda: re.search(r"configure\([1-9][\s\S]*-> wl_surface@\d+\.attach\(wl_buffer",
+                                                   read(self.below_log)), 15), "no terminal")
         self.out = os.path.join(self.x.tmp, "program.log")
         with open(self.out, "w") as f:
             self.program = subprocess.Popen([os.path.join(self.x.progdir, "vorlane2")], cwd=self.x.tmp, env=env,
                                             stdout=f, stderr=subprocess.STDOUT)
         self.addCleanup(stop, self.program)
-        # The title menu (394 x 250) up, the logo gone.
-        self.assertTrue(wait_for(lambda: "394, 250" in self.log(), 15), "no title menu: " + self.log()[-2000:])
+        sizes = wait_for(lambda: [m for m in CONFIGURE.finditer(self.log()) if m.group(1) != "0"], 15)
+        self.assertTrue(sizes, "the game's window was never configured: " + self.log()[-2000:])
+        w, h = int(sizes[-1].group(1)), int(sizes[-1].group(2))
+        self.panel = OUTPUT[1] - h  # weston's panel above the window
+        self.origin = ((w - 800) // 2, self.panel + (h - 600) // 2)  # the stage on the output
 
     def log(self):
         return read(self.out)
+
+    def at(self, name, moved=(0, 0)):
+        x, y, w, h = GEOMETRY[name]
+        return Window(name, self.origin[0] + x + moved[0], self.origin[1] + y + moved[1], w, h)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.x.env, check=True, timeout=10)
 
     def pointer_at(self, px, py):
-        """Moves the pointer to (px, py) of weston's output; the point inside the game's window
-        it lands on, or None when it lands elsewhere."""
+        """Moves the pointer to (px, py) of weston's output; the point of the game's window it
+        lands on, or None when it lands on another window."""
+        # From a step beside: weston looks for the surface under the pointer when it moves,
+        # not when a surface's input region grows under a pointer at rest.
+        self.xdotool("mousemove", px - 1, py)
         before = len(self.log())
         self.xdotool("mousemove", px, py)
         if not wait_for(lambda: POINTER.search(self.log(), before), 0.4):
@@ -137,37 +169,76 @@ class DraggedOnWaylandAlone(unittest.TestCase):
             return None
         return (round(float(seen[-1].group(1))), round(float(seen[-1].group(2))))
 
-    def origin(self, near=None):
-        """Where the menu's corner stands in weston's output, found by pointing at it."""
-        points = [near] if near else []
-        # Close enough that any place of a 394 x 250 window in the 1000 x 740 output holds one.
-        points += [(px, py) for py in (60, 300, 540) for px in (20, 370, 720)]
-        for px, py in points:
-            inside = self.pointer_at(px, py)
-            if inside:
-                return (px - inside[0], py - inside[1])
-        self.fail("the menu is nowhere under the pointer: " + self.log()[-2000:])
+    def inside(self, px, py):
+        """Whether the point of the output is the game's, at the same point of its window."""
+        return self.pointer_at(px, py) == (px, py - self.panel)
 
-    def test_a_drag_by_the_strip_moves_from_the_press_and_clicks_still_click(self):
-        ox, oy = self.origin()
-        sx, sy = ox + 150, oy + 8
-        self.assertEqual(self.pointer_at(sx, sy), (150, 8))
-        pressed = len(self.log())
+    def menu(self):
+        """The title menu, once its strip is under the pointer (the logo never covers it)."""
+        menu = self.at("main")
+        self.assertTrue(wait_for(lambda: self.inside(menu.x + 150, menu.y + 8), 15),
+                        "no title menu at %s: %s" % (menu, "\n".join(
+                            line for line in self.log().splitlines() if re.search(r"configure|pointer@\d+\.|input_region|wl_region|\.set_(?:max|title)", line))[-4000:]
+                            + "\nterminal:\n" + "\n".join(re.findall(r".*pointer@\d+\.(?:enter|leave).*", read(self.below_log)))))
+        return menu
+
+    def test_a_drag_moves_the_screen_and_clicks_outside_the_screens_reach_the_window_below(self):
+        self.start()
+        # A drag by the strip: the menu follows inside the window, and takes its input with it.
+        menu = self.menu()
         self.xdotool("mousedown", 1)
-        self.assertTrue(wait_for(lambda: ".move(" in self.log()[pressed:], 3),
-                        "no move asked on the press: " + self.log()[pressed:][-1500:])
         for i in range(1, 6):
-            self.xdotool("mousemove", sx + 20 * i, sy + 10 * i)
+            self.xdotool("mousemove", menu.x + 150 + 20 * i, menu.y + 8 + 10 * i)
         self.xdotool("mouseup", 1)
-        # The window system moved the window from the press: nothing of the first step lost.
-        after = self.log()[pressed:]
-        self.assertNotIn(".motion(", after[:after.index(".move(")].split("button(", 1)[1])
-        self.assertEqual(self.origin(near=(sx + 100, sy + 50)), (ox + 100, oy + 50))
-        # A click on the strip is a move of nothing; a click on START GAME still opens the modes.
-        self.xdotool("mousemove", sx + 100, sy + 50, "click", 1)
-        self.xdotool("mousemove", ox + 100 + 116, oy + 50 + 124, "click", 1)
+        moved = self.at("main", (100, 50))
+        self.assertTrue(wait_for(lambda: self.inside(moved.x + moved.w - 5, moved.y + moved.h - 5), 3),
+                        "the menu is not where it was dragged to")
+        self.assertIsNone(self.pointer_at(menu.x + 10, menu.y + 10), "the menu's old place still takes the pointer")
+        # START GAME where the menu is now.
+        self.xdotool("mousemove", *centre(moved, AT["main"]["start"]))
+        self.xdotool("click", 1)
         self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - Game mode")' in self.log(), 5),
                         "the click did not open the modes: " + self.log()[-1500:])
+
+        # Beside the modes: the terminal's, click and all.
+        modes = self.at("gemenu")
+        self.assertIsNone(self.pointer_at(modes.x - 20, modes.y + 40))
+        clicks = read(self.below_log).count(".button(")
+        game_clicks = self.log().count(".button(")
+        self.xdotool("click", 1)
+        self.assertTrue(wait_for(lambda: read(self.below_log).count(".button(") > clicks, 3),
+                        "the click beside the modes did not reach the terminal")
+        self.assertEqual(self.log().count(".button("), game_clicks)
+
+    def sprint(self):
+        """Into the sprint by clicks; its score's rectangle on the output."""
+        self.xdotool("mousemove", *centre(self.menu(), AT["main"]["start"]))
+        self.xdotool("click", 1)
+        modes = self.at("gemenu")
+        self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - Game mode")' in self.log(), 5))
+        self.xdotool("mousemove", *centre(modes, AT["gemenu"]["sprint"]))
+        self.xdotool("click", 1)
+        self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - ZEVORUVI TYPE")' in self.log(), 5))
+        time.sleep(0.5)
+        return rect(self.at("zevoruvi"), AT["zevoruvi"]["scr"])
+
+    def test_keys_in_the_sprint(self):
+        self.start()
+        score = self.sprint()
+        before = self.x.grab(*score)
+        self.xdotool("type", "--delay", "20", "abcdefghijklmnopqrstuvwxyz" * 2)
+        self.assertTrue(wait_for(lambda: self.x.grab(*score) != before, 3), "typing in the sprint did not score")
+
+    def test_letters_by_the_compositors_keymap_under_a_layout_without_latin_letters(self):
+        # Russian first, US beside it: a Cyrillic symbol is the letter of the US key it sits on.
+        self.start("ru,us")
+        score = self.sprint()
+        before = self.x.grab(*score)
+        for _ in range(2):
+            for letter in "abcdefghijklmnopqrstuvwxyz":
+                self.x.press_keycode(US_KEYS[letter])
+                time.sleep(0.02)
+        self.assertTrue(wait_for(lambda: self.x.grab(*score) != before, 3), "the Russian layout's keys did not score")
 
 
 if __name__ == "__main__":

@@ -90,7 +90,7 @@ const history::ModeScores& mode(const history::Stats& s, const std::string& name
     throw std::out_of_range(name);
 }
 
-std::string dbPath(const TempDir& dir) { return dir.file(history::databaseFile); }
+std::string dbPath(const TempDir& dir) { return dir.file(history::kFileName); }
 
 TEST(HistoryStats, EachModesGamesComeOldestFirstWithTheBestOfEachLocalDay) {
     // A local day is the player's: the same games fall on other days in Tokyo than in London.
@@ -188,14 +188,14 @@ TEST(HistoryStats, AFileThatIsNoHistoryReadsAsAnEmptyOneWithTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        if (c.bytes) dir.write(history::databaseFile, c.bytes);
+        if (c.bytes) dir.write(history::kFileName, c.bytes);
         const history::Stats s = history::readStats(dbPath(dir));
         EXPECT_EQ(!s.error.empty(), c.error) << s.error;
         EXPECT_EQ(s.modes.size(), 4u);
         for (const auto& m : s.modes) EXPECT_TRUE(m.games.empty());
         EXPECT_TRUE(s.letters.empty());
         if (c.bytes) {
-            EXPECT_EQ(dir.read(history::databaseFile), c.bytes) << "a read never writes";
+            EXPECT_EQ(dir.read(history::kFileName), c.bytes) << "a read never writes";
         }
     }
 }

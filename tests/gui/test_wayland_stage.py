@@ -1,0 +1,208 @@
+"""The game on Wayland alone, under weston headless (no X server at all): one maximised
+window of the game's, the screens in it at their places around the centred stage, read
+back through weston's own screenshots, and driven by a screen reader's presses.
+
+Usage: dbus-run-session -- test_wayland_stage.py BINDIR
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_a11y import start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
+from test_e2e import GEOMETRY  # noqa: E402
+from xsession import stop, wait_for  # noqa: E402
+
+BINDIR = None
+SIZE = (1024, 768)
+CONFIGURE = re.compile(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),")
+
+
+def read(path):
+    with open(path, errors="replace") as f:
+        return f.read()
+
+
+def bounds(points):
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if points else None
+
+
+def union(*rects):
+    left, top = min(r[0] for r in rects), min(r[1] for r in rects)
+    right, bottom = max(r[0] + r[2] for r in rects), max(r[1] + r[3] for r in rects)
+    return (left, top, right - left, bottom - top)
+
+
+class Weston:
+    """weston headless with its shell's panel, a game on it, its screenshots."""
+
+    def __init__(self, tmp, extra_env=None):
+        self.tmp = tmp
+        runtime = os.path.join(tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="vorlane2-stage-%d" % os.getpid(),
+                        XDG_SESSION_TYPE="wayland", **(extra_env or {}))
+        # --debug offers the screenshot interface to every client.
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
+             "--socket=" + self.env["WAYLAND_DISPLAY"], "--width=%d" % SIZE[0], "--height=%d" % SIZE[1],
+             "--log=" + os.path.join(tmp, "weston.log")],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: os.path.exists(os.path.join(runtime, self.env["WAYLAND_DISPLAY"])), 20):
+            raise RuntimeError("weston did not start")
+        self.program = None
+        self.shots = 0
+
+    def close(self):
+        stop(self.program)
+        stop(self.weston)
+
+    def start(self):
+        for name in ("vorlane2", "fback.jpg", "spcity.jpg"):
+            shutil.copy2(os.path.join(BINDIR, name), self.tmp)
+        self.out = os.path.join(self.tmp, "program.log")
+        with open(self.out, "w") as f:
+            self.program = subprocess.Popen([os.path.join(self.tmp, "vorlane2")], cwd=self.tmp,
+                                            env=dict(self.env, WAYLAND_DEBUG="client"),
+                                            stdout=f, stderr=subprocess.STDOUT)
+
+    def log(self):
+        return read(self.out)
+
+    def origin(self):
+        """Where the stage's corner stands on the output: the middle of the window's last
+        configured size, which sits under the panel."""
+        sizes = [m for m in CONFIGURE.finditer(self.log()) if m.group(1) != "0"]
+        if not sizes:
+            return None
+        w, h = int(sizes[-1].group(1)), int(sizes[-1].group(2))
+        return ((w - 800) // 2, SIZE[1] - h + (h - 600) // 2)
+
+    def screenshot(self):
+        """The output as rows of RGB bytes, through weston's own screenshooter."""
+        folder = os.path.join(self.tmp, "shot%d" % self.shots)
+        self.shots += 1
+        os.mkdir(folder)
+        subprocess.run(["weston-screenshooter"], cwd=folder, env=self.env, timeout=20, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        png = glob.glob(os.path.join(folder, "*.png"))[0]
+        raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True,
+                             timeout=20).stdout
+        row = SIZE[0] * 3
+        return [raw[y:y + row] for y in range(0, len(raw), row)]
+
+
+def pixel(shot, x, y):
+    return tuple(shot[y][3 * x:3 * x + 3])
+
+
+def changed(before, after, top):
+    """The bounds of what differs between two shots below the panel."""
+    points = []
+    for y in range(top, len(after)):
+        if after[y] != before[y]:
+            xs = [i // 3 for i in range(len(after[y])) if after[y][i] != before[y][i]]
+            points += [(xs[0], y), (xs[-1], y)]
+    return bounds(points)
+
+
+@unittest.skipUnless(shutil.which("weston") and shutil.which("weston-screenshooter") and shutil.which("convert"),
+                     "weston, its screenshooter or ImageMagick is not installed")
+class OnWestonAlone(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bus = start_accessibility_bus()
+        global pyatspi
+        import pyatspi
+        pyatspi.setTimeout(10000, 15000)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_accessibility_bus(cls.bus)
+
+    def setUp(self):
+        tmp = tempfile.mkdtemp(prefix="vorlane2-stage-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        self.w = Weston(tmp, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+        self.addCleanup(self.w.close)
+
+    def at(self, name):
+        x, y, w, h = GEOMETRY[name]
+        return (self.origin[0] + x, self.origin[1] + y, w, h)
+
+    def wait_shown(self, want, bare, timeout=15):
+        """Waits until what the game shows over the bare desktop spans `want`."""
+        seen = []
+
+        def look():
+            seen.append(changed(bare, self.w.screenshot(), self.top))
+            return seen[-1] == want
+        self.assertTrue(wait_for(look, timeout, step=0.2), "shown %s, not %s" % (seen[-1:], want))
+
+    def screen(self, name, timeout=10):
+        """The accessible screen of that name inside the game's one window."""
+        def find():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "vorlane2":
+                    for node in walk(app):
+                        if node is not None and node.name == name and node.getRole() == pyatspi.ROLE_FRAME:
+                            return node
+            return None
+        found = wait_for(find, timeout, step=0.1)
+        self.assertIsNotNone(found, "no accessible screen " + name)
+        return found
+
+    def press(self, screen, caption):
+        buttons = {b.name: b for b in walk(self.screen(screen)) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+        self.assertTrue(buttons[caption].queryAction().doAction(0))
+
+    def test_the_screens_stand_on_the_centred_stage_in_one_window(self):
+        # The shell fades its desktop in a moment after the compositor is up.
+        shots = [self.w.screenshot()]
+
+        def settled():
+            shots.append(self.w.screenshot())
+            return shots[-1] == shots[-2] and pixel(shots[-1], 5, SIZE[1] - 5) != (0, 0, 0)
+        self.assertTrue(wait_for(settled, 20, 0.3), "weston's shell drew no desktop")
+        bare = shots[-1]
+        self.w.start()
+        self.assertTrue(wait_for(self.w.origin, 15), "the game's window was never configured: " + self.w.log()[-2000:])
+        self.origin = self.w.origin()
+        self.top = SIZE[1] - int(CONFIGURE.findall(self.w.log())[-1][1])  # the panel's height
+        self.assertGreater(self.top, 0, "no panel: the free area is the whole output")
+        self.wait_shown(self.at("oxbes"), bare)
+        self.wait_shown(self.at("main"), bare)
+
+        # The mode select in the menu's stead and back; then the credits over the menu.
+        self.press("main", "< START GAME >")
+        self.wait_shown(self.at("gemenu"), bare, 5)
+        self.press("gemenu", "Close")
+        self.wait_shown(self.at("main"), bare, 5)
+        self.press("main", "< CREDITS >")
+        menu = self.at("main")
+        self.assertTrue(wait_for(lambda: pixel(self.w.screenshot(), menu[0] + 100, menu[1] + 5) == (0, 0, 0), 10, 0.2),
+                        "the credits did not come over the menu")
+        shot = self.w.screenshot()
+        self.assertNotEqual(pixel(shot, menu[0] + 30, menu[1] + menu[3] - 3), (0, 0, 0), "the menu below is gone")
+        self.assertEqual(pixel(shot, menu[0] + 30, menu[1] + menu[3] + 3),
+                         pixel(bare, menu[0] + 30, menu[1] + menu[3] + 3),
+                         "the window paints outside its screens")
+
+        # One surface of the shell for every screen.
+        log = self.w.log()
+        self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", log)), 1, log[-2000:])
+        self.assertIn('set_title("VORLANE 2 - Credits")', log)
+        self.assertIn("set_maximized()", log)
+        self.assertNotIn("set_fullscreen(", log)
+
+
+if __name__ == "__main__":
+    BINDIR = sys.argv.pop(1)
+    unittest.main(verbosity=2)
