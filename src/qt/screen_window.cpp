@@ -17,6 +17,7 @@
 #include "qt/qt_host.h"
 #include "qt/x11.h"
 #include "runtime/desktop.h"
+#include "runtime/texts.h"
 
 namespace vl::qt {
 
@@ -34,16 +35,17 @@ int buttonOf(Qt::MouseButton b) { return mouseButtons(b); }
 // Pointer position in twips: whole pixels, 15 twips each.
 int twips(double logical) { return static_cast<int>(std::floor(logical)) * kTwipsPerPixel; }
 
-// The name in window lists and task switchers.
+// The name in window lists and task switchers, and the window's name to screen readers:
+// the game's name and the screen's as players know it, in the player's language.
 QString titleOf(const std::string& screen) {
     static const std::map<std::string, const char*> names{
-        {"gemenu", "Game mode"},          {"vlns", "vorlane 1 system"},  {"zevoruvi", "ZEVORUVI TYPE"},
-        {"trng", "Training"},             {"rpmap", "VOV EVEVEV Lite"},  {"rpgtyp", "VOV EVEVEV Lite battle"},
-        {"yscore", "Your score"},         {"info", "Information"},       {"ending", "Credits"},
-        {"gameover", "Game over"}};
+        {"gemenu", "ゲームモード選択"},     {"vlns", "vorlane 1 system"},      {"zevoruvi", "ZEVORUVI TYPE"},
+        {"trng", "タイプトレーニング"},     {"rpmap", "VOV EVEVEV Lite"},      {"rpgtyp", "VOV EVEVEV Lite バトル"},
+        {"yscore", "あなたのスコア"},       {"info", "ソフト情報"},            {"ending", "クレジット"},
+        {"gameover", "ゲームオーバー"}};
     const auto it = names.find(screen);
     if (it == names.end()) return QStringLiteral("VORLANE 2");
-    return QStringLiteral("VORLANE 2 - ") + QLatin1String(it->second);
+    return QStringLiteral("VORLANE 2 - ") + QString::fromStdString(text(it->second));
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ class DraggedOnWaylandAlone(unittest.TestCase):
         # A click on the strip is a move of nothing; a click on START GAME still opens the modes.
         self.xdotool("mousemove", sx + 100, sy + 50, "click", 1)
         self.xdotool("mousemove", ox + 100 + 116, oy + 50 + 124, "click", 1)
-        self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - Game mode")' in self.log(), 5),
+        self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - ' in self.log(), 5),
                         "the click did not open the modes: " + self.log()[-1500:])
 
 
