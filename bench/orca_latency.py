@@ -87,21 +87,19 @@ def window_named(x, name, timeout=10):
 
 def play(x, damage, seconds, end_pattern=None):
     """Types every letter Orca speaks for a while; the latencies from each letter's paint to its speech."""
-    latencies, previous, last = [], time.time(), None
+    latencies, previous = [], time.time()
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         s = x.hear(r"([A-Z])(\.| label\.?)?" + ("|" + end_pattern if end_pattern else ""), 1.5)
         if s is None:
-            if last:  # the same letter drawn again: it is still on show
-                x.key(last.lower())
             continue
         if not s.text[:1].isupper() or len(s.text.split(" ")[0].rstrip(".")) != 1:
             break
         painted = damage.last_before(s.when, previous)
         if painted is not None:
             latencies.append(s.when - painted)
-        previous, last = s.when, s.text[0]
-        x.key(last.lower())
+        previous = s.when
+        x.key(s.text[0].lower())
     return latencies
 
 

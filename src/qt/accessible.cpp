@@ -1,14 +1,20 @@
 #include "qt/accessible.h"
 
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QMetaObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <vector>
 
+#include "qt/keys.h"
 #include "qt/qt_host.h"
 #include "qt/screen_window.h"
 #include "runtime/desktop.h"
@@ -18,6 +24,9 @@ namespace vl::qt {
 namespace {
 
 QtHost* theHost = nullptr;
+
+// Whether an object a reader was just sent to still counts as focused (see ScreenAccessible::held).
+bool heldFocus(ScreenWindow* window, const QAccessibleInterface* object);
 
 QString str(const std::string& s) { return QString::fromStdString(s); }
 
@@ -46,7 +55,7 @@ class ControlAccessible : public QAccessibleInterface,
                           public QAccessibleActionInterface,
                           public QAccessibleTextInterface {
 public:
-    // twin: 1 for the second object of a letter to type (see Pair).
+    // twin: the place in the ring of a letter to type (see Ring).
     ControlAccessible(ScreenWindow* window, int control, int twin = 0) : window_(window), id_(control), twin_(twin) {}
 
     const Control* control() const {
@@ -118,7 +127,7 @@ public:
         st.disabled = !usable();
         st.focusable = (button() || letter()) && usable();
         const QAccessibleInterface* up = parent();
-        st.focused = up && up->focusChild() == this;
+        st.focused = (up && up->focusChild() == this) || (letter() && heldFocus(window_, this));
         st.readOnly = !button() || letter();
         return st;
     }
@@ -200,7 +209,7 @@ public:
         st.focusable = true;
         st.readOnly = true;
         const QAccessibleInterface* up = parent();
-        st.focused = up && up->focusChild() == this;
+        st.focused = (up && up->focusChild() == this) || heldFocus(window_, this);
         return st;
     }
 
@@ -213,19 +222,22 @@ private:
 
 // Readers speak an object when the focus comes to it, but not when it comes again to the
 // one that has it, and they drop name changes of text: each new letter (and each thing said)
-// goes to the other of a pair of objects, which then takes the focus. Readers take objects
-// of one role, name and place for one: the second of a pair stands a pixel smaller.
-struct Pair {
-    QAccessible::Id ids[2] = {0, 0};
+// goes to the next of a ring of objects, which then takes the focus. A reader that is behind
+// skips all but the last of the focus changes waiting, so the ring is longer than two. Readers
+// take objects of one role, name and place for one: each of a ring stands a pixel smaller.
+struct Ring {
+    static constexpr int kSize = 6;
+    QAccessible::Id ids[kSize] = {};
     int current = 0;
     QAccessibleInterface* now() const { return ids[current] ? QAccessible::accessibleInterface(ids[current]) : nullptr; }
+    // The next one, where there is more than one.
     QAccessibleInterface* flip() {
-        current = 1 - current;
+        if (ids[1]) current = (current + 1) % kSize;
         return now();
     }
     bool holds(const QAccessibleInterface* i) const {
-        return i && (QAccessible::uniqueId(const_cast<QAccessibleInterface*>(i)) == ids[0] ||
-                     QAccessible::uniqueId(const_cast<QAccessibleInterface*>(i)) == ids[1]);
+        const QAccessible::Id id = i ? QAccessible::uniqueId(const_cast<QAccessibleInterface*>(i)) : 0;
+        return id && std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
     }
 };
 
@@ -254,17 +266,64 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    // The text becomes the name of the next said object, which takes the focus now, or as
-    // soon as the window is active (a screen says things in its Load, before it is shown).
+    // What a dispatch has to say goes out once it has settled: readers present only the last
+    // of several focus changes in a row, so a single new letter takes the focus itself, and
+    // several things (the lanes' three first letters, a letter and a level up) are said at once.
+    // Things said in a row (two lanes missing one tick apart) are gathered for a moment first:
+    // a reader skips a focus that has moved on by the time it looks.
     void say(const QString& text) {
-        if (!said_.ids[0])
-            for (int twin : {0, 1})
-                said_.ids[twin] = QAccessible::registerAccessibleInterface(new SaidAccessible(window_, twin));
-        auto* next = static_cast<SaidAccessible*>(said_.flip());
-        next->text_ = text;
-        speaker_ = next;
-        spoken_ = false;
-        speak(next);
+        pendingText_ += (pendingText_.isEmpty() ? QString() : QStringLiteral(". ")) + text;
+        if (gathering_) return;
+        gathering_ = true;
+        QTimer::singleShot(kGather, window_, [w = QPointer<ScreenWindow>(window_)] {
+            if (!w) return;
+            if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(w.data()))) {
+                a->gathering_ = false;
+                a->flush();
+            }
+        });
+    }
+
+    void flush() {
+        settling_ = false;
+        if (gathering_) return;  // the letters go with what is being said
+        // A reader that is behind speaks only the last of the focus changes waiting for it:
+        // letters that took the focus a moment ago and are still on show go along again.
+        if (!pendingLetters_.empty() && clock_.isValid()) {
+            Screen& s = window_->screen();
+            for (const Child& c : children_) {
+                if (c.control < 0 || !isLetterToType(s.control(c.control)) || c.letter.isEmpty() || c.struck) continue;
+                QAccessibleInterface* now = c.voices.now();
+                if (std::find(pendingLetters_.begin(), pendingLetters_.end(), now) != pendingLetters_.end()) continue;
+                for (QAccessible::Id id : c.voices.ids) {
+                    QAccessibleInterface* twin = id ? QAccessible::accessibleInterface(id) : nullptr;
+                    auto it = spokenAt_.find(twin);
+                    if (twin && it != spokenAt_.end() && clock_.elapsed() - it->second < kBehind &&
+                        spokenLetter_[twin] == c.letter) {
+                        pendingLetters_.insert(pendingLetters_.begin(), now);
+                        break;
+                    }
+                }
+            }
+        }
+        if (pendingLetters_.size() == 1 && pendingText_.isEmpty()) {
+            speaker_ = pendingLetters_.front();
+            speak(speaker_);
+        } else if (!pendingLetters_.empty() || !pendingText_.isEmpty()) {
+            QStringList parts;
+            for (QAccessibleInterface* l : pendingLetters_) {
+                parts << l->text(QAccessible::Name);
+                if (window_->isActiveWindow()) {  // said along: as good as focused, for the next burst
+                    if (!clock_.isValid()) clock_.start();
+                    spokenAt_[l] = clock_.elapsed();
+                    spokenLetter_[l] = parts.back();
+                }
+            }
+            if (!pendingText_.isEmpty()) parts << pendingText_;
+            sayNow(parts.join(QStringLiteral(". ")));
+        }
+        pendingLetters_.clear();
+        pendingText_.clear();
     }
 
     int childCount() const override {
@@ -317,12 +376,13 @@ public:
             const QString now = str(s.control(c.control).caption());
             if (now == c.letter) continue;
             c.letter = now;
+            c.struck = 0;
             QAccessibleInterface* next = c.voices.flip();
             if (now.isEmpty()) continue;
-            speaker_ = next;
-            speak(next);
+            pendingLetters_.push_back(next);
+            settle();
         }
-        if (QAccessibleInterface* f = focusChild(); f && f != focus_) speak(f);
+        if (QAccessibleInterface* f = focusChild(); f && f != focus_ && !settling_) speak(f);
         for (Child& c : children_) {
             if (!c.owned) continue;
             QAccessibleInterface* iface = c.voices.now();
@@ -338,9 +398,43 @@ public:
 
     // The window became active and Qt gave its focus to the window itself: the reader's
     // focus goes back to what the player follows. A thing said already is not said again.
+    // The key of a letter on show strikes it and draws the next, which may be the same letter:
+    // then no caption changes, and the letter is said again once the refresh has shown it.
+    void keyPressed(int code) {
+        Screen& s = window_->screen();
+        if (code < 'A' || code > 'Z' || s.mark() >= 0) return;
+        for (Child& c : children_) {
+            if (c.control < 0 || !isLetterToType(s.control(c.control)) || c.letter != QString(QChar(code))) continue;
+            const unsigned serial = c.struck = ++strikes_;
+            const int control = c.control;
+            QTimer::singleShot(kRedrawn, window_, [w = QPointer<ScreenWindow>(window_), control, serial] {
+                if (!w || !w->screen().isOpen()) return;
+                if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(w.data())))
+                    a->drawnAgain(control, serial);
+            });
+        }
+    }
+
+    void drawnAgain(int control, unsigned serial) {
+        for (Child& c : children_) {
+            if (c.control != control || c.struck != serial) continue;  // a new letter came meanwhile
+            c.struck = 0;
+            pendingLetters_.push_back(c.voices.flip());
+            settle();
+        }
+    }
+
+    // With nothing else to follow, every letter on show is said (the lanes show three).
     void activated() {
         if (speaker_ && said_.holds(speaker_) && spoken_) speaker_ = nullptr;
         focus_ = nullptr;
+        Screen& s = window_->screen();
+        if (!speaker_ && s.mark() < 0 && !(s.focus() && s.focus()->kind() == Kind::TextBox)) {
+            QStringList letters;
+            for (const Child& c : children_)
+                if (c.control >= 0 && isLetterToType(s.control(c.control)) && !c.letter.isEmpty()) letters << c.letter;
+            if (letters.size() > 1) return sayNow(letters.join(QStringLiteral(". ")));
+        }
         if (QAccessibleInterface* f = focusChild()) speak(f);
     }
 
@@ -348,17 +442,56 @@ private:
     struct Child {
         int control = -1;
         bool owned = false;  // ours to delete; a text box's is its line edit's own
-        Pair voices;         // a letter to type has two; everything else one, twice
+        Ring voices;         // a letter to type has a ring; everything else one
         QString letter;      // the letter to type as last spoken
         bool usable = true;  // as last told
+        unsigned struck = 0;  // the strike of it waiting to see the next letter, if any
     };
 
+    // The text becomes the name of the next said object, which takes the focus now, or as
+    // soon as the window is active (a screen says things in its Load, before it is shown).
+    void sayNow(const QString& text) {
+        if (!said_.ids[0])
+            for (int twin = 0; twin < Ring::kSize; ++twin)
+                said_.ids[twin] = QAccessible::registerAccessibleInterface(new SaidAccessible(window_, twin));
+        auto* next = static_cast<SaidAccessible*>(said_.flip());
+        next->text_ = text;
+        speaker_ = next;
+        spoken_ = false;
+        speak(next);
+    }
+
+    void settle() {
+        if (settling_) return;
+        settling_ = true;
+        QMetaObject::invokeMethod(
+            window_,
+            [w = QPointer<ScreenWindow>(window_)] {
+                if (!w) return;
+                if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(w.data()))) a->flush();
+            },
+            Qt::QueuedConnection);
+    }
+
+public:
+    // A reader looks at an object some time after it took the focus, and skips it when it is
+    // no longer focused by then: a letter or a thing said stays focused for a moment after the
+    // focus moved on, so that a busy reader still speaks it.
+    bool held(const QAccessibleInterface* object) const {
+        auto it = spokenAt_.find(object);
+        return it != spokenAt_.end() && clock_.elapsed() - it->second < kHeld;
+    }
+
+private:
     // The focus event, while the window is active: readers ignore focus in other windows.
     void speak(QAccessibleInterface* f) {
         if (!window_->isActiveWindow()) return;
         if (const QWidget* w = window_->focusWidget(); w && w != window_) return;  // a text box: Qt's own
         focus_ = f;
         if (said_.holds(f)) spoken_ = true;
+        if (!clock_.isValid()) clock_.start();
+        spokenAt_[f] = clock_.elapsed();
+        spokenLetter_[f] = f->text(QAccessible::Name);
         QAccessibleEvent ev(f, QAccessible::Focus);
         QAccessible::updateAccessibility(&ev);
     }
@@ -405,7 +538,8 @@ private:
                 child.usable = !c->state().disabled;
                 child.letter = str(s.control(id).caption());
                 if (isLetterToType(s.control(id)))
-                    child.voices.ids[1] = QAccessible::registerAccessibleInterface(new ControlAccessible(window_, id, 1));
+                    for (int twin = 1; twin < Ring::kSize; ++twin)
+                        child.voices.ids[twin] = QAccessible::registerAccessibleInterface(new ControlAccessible(window_, id, twin));
             }
             children_.push_back(child);
         }
@@ -415,11 +549,24 @@ private:
     ScreenWindow* window_;
     mutable bool built_ = false;
     mutable std::vector<Child> children_;
-    Pair said_;                                  // what the game says, before Qt 6.8
+    Ring said_;                                  // what the game says, before Qt 6.8
     QAccessibleInterface* speaker_ = nullptr;    // what the game spoke last: a letter or a thing said
     bool spoken_ = false;                        // whether the last thing said has had the focus
     QAccessibleInterface* focus_ = nullptr;      // the focus as last told
     int mark_ = -1;                              // the mark as last seen
+    std::vector<QAccessibleInterface*> pendingLetters_;  // new letters of the dispatch
+    QString pendingText_;                                // and what it said
+    bool settling_ = false;                              // a flush is on its way
+    unsigned strikes_ = 0;
+    bool gathering_ = false;                             // something said waits for more
+    // Long enough for the games' 10 ms refresh to have shown the next letter.
+    static constexpr int kRedrawn = 100;
+    static constexpr int kGather = 100;
+    std::unordered_map<const QAccessibleInterface*, qint64> spokenAt_;  // when each took the focus
+    QElapsedTimer clock_;
+    static constexpr qint64 kHeld = 1500;
+    std::unordered_map<const QAccessibleInterface*, QString> spokenLetter_;  // the name each took it with
+    static constexpr qint64 kBehind = 1500;
 };
 
 // Qt gives the focus to the window itself when the window is activated, and tells readers
@@ -428,6 +575,9 @@ class ActivationWatch : public QObject {
 public:
     explicit ActivationWatch(ScreenWindow* w) : QObject(w), window_(w) { w->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == window_ && e->type() == QEvent::KeyPress && QAccessible::isActive() && window_->screen().isOpen())
+            if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(window_)))
+                a->keyPressed(keyCodeOf(*static_cast<QKeyEvent*>(e)));
         if (watched == window_ && e->type() == QEvent::FocusIn)
             QMetaObject::invokeMethod(
                 this,
@@ -445,6 +595,11 @@ private:
 };
 
 ActivationWatch* watchActivation(ScreenWindow* w) { return new ActivationWatch(w); }
+
+bool heldFocus(ScreenWindow* window, const QAccessibleInterface* object) {
+    auto* a = window ? dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(window)) : nullptr;
+    return a && a->held(object);
+}
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (auto* w = qobject_cast<ScreenWindow*>(object)) return new ScreenAccessible(w);

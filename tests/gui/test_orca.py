@@ -18,6 +18,12 @@ from orca_session import OrcaSession  # noqa: E402
 
 BINDIR = None
 LETTER = r"([A-Z])\.?"  # how Orca speaks a letter that takes the focus
+# Several things at once (the lanes' first three letters, a letter and a level up) come as one line.
+LANES = r"(?:[A-Z]|LEVEL \d+|MISS \d+)(?:\. (?:[A-Z]|LEVEL \d+|MISS \d+))*\.?"
+
+
+def parts(text):
+    return [t for t in (p.strip() for p in text.rstrip(".").split(". ")) if t]
 
 
 class PlayedByEar(unittest.TestCase):
@@ -52,32 +58,26 @@ class PlayedByEar(unittest.TestCase):
         self.hear(r"VORLANE 2 - ゲームモード選択.*", 10, "the mode select by its title")
         self.choose("< ZEVORUVI TYPE >")
         self.hear(r"VORLANE 2 - ZEVORUVI TYPE.*", 10, "the sprint by its title")
-        letters, typed, last, result = 0, 0, None, None
+        letters, typed, result = 0, 0, None
         end = time.monotonic() + 75
         while result is None and time.monotonic() < end:
-            s = self.x.hear(LETTER + r"|あなたの成績.*", 1.5)
+            s = self.x.hear(LETTER + r"|あなたの成績.*", 5)
             if s is None:
-                # Silence: the letter drawn was the one on show, which stays; a player types it again.
-                if last:
-                    self.x.key(last.lower())
-                    typed += 1
-                continue
+                break
             if s.text.startswith("あなたの成績"):
                 result = s.text
                 break
             letters += 1
-            last = s.text[0]
-            self.x.key(last.lower())
+            self.x.key(s.text[0].lower())
             typed += 1
         self.assertIsNotNone(result, "the result was not heard; heard %r" % self.x.spoken()[-30:])
         m = re.match(r"あなたの成績 ?(\d+)回 ?(\w+)", result)
         self.assertIsNotNone(m, result)
         strokes = int(m.group(1))
-        # Every letter after the first was heard because the one before it was struck; the
-        # keys typed again on silence are the rest of the strokes.
+        # Every letter after the first was heard because the one before it was struck (a letter
+        # drawn again is heard again): each letter heard struck, the last perhaps too late.
         self.assertGreaterEqual(strokes, 10, "played by ear, the sprint scored too little: %s" % result)
-        self.assertGreaterEqual(strokes, letters - 1, result)
-        self.assertLessEqual(strokes, typed, result)
+        self.assertIn(strokes, (typed - 1, typed), "%s after %d letters heard and typed" % (result, typed))
         self.assertEqual([s.text for s in self.x.spoken() if s.text.startswith("あなたの成績")], [result],
                          "the result is said once")
 
@@ -93,19 +93,21 @@ class PlayedByEar(unittest.TestCase):
         level = None
         end = time.monotonic() + 60
         while level is None and time.monotonic() < end:
-            s = self.x.hear(LETTER + r"|LEVEL 2.*", 5)
+            s = self.x.hear(LANES, 5)
             self.assertIsNotNone(s, "no letter heard; heard %r" % self.x.spoken()[-30:])
-            if s.text.startswith("LEVEL"):
-                level = s
-            else:
-                self.x.key(s.text[0].lower())
+            for part in parts(s.text):
+                if len(part) == 1:
+                    self.x.key(part.lower())
+                elif part == "LEVEL 2":
+                    level = part
         self.assertIsNotNone(level, "LEVEL 2 was not heard")
-        # Then the player stops: four misses, each heard, and the game is over.
-        for n in (3, 2, 1):
-            self.hear(r".*MISS %d\b.*" % n, 30, "MISS %d" % n)
-        self.hear(r"GAME OVER\.?", 30, "GAME OVER")
-        spoken = [s.text for s in self.x.spoken()]
-        self.assertEqual(spoken.count("LEVEL 2"), 1, "LEVEL 2 is said once")
+        # Then the player stops: four misses, each heard once and in order, and the game is over.
+        self.hear(r"GAME OVER\.?", 60, "GAME OVER")
+        said = [p for s in self.x.spoken() for p in parts(s.text)]
+        self.assertEqual(said.count("LEVEL 2"), 1, "LEVEL 2 is said once")
+        misses = [p for p in said if p.startswith("MISS ")]
+        self.assertEqual(misses[:3], ["MISS 3", "MISS 2", "MISS 1"], said)
+        self.assertEqual(len(misses), len(set(misses)), said)
         self.hear(r"VORLANE 2\b.*", 10, "the title menu again")
         self.choose("< YOUR SCORE >")
         scores = self.hear(r".*VRLN'S1 SYSTEM.*ZEVORUVI TYPE.*", 10, "both scores")
