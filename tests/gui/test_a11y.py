@@ -57,7 +57,9 @@ def accessible_window(x, name, timeout):
             if app is not None and app.name == "vorlane2":
                 for i in range(app.childCount):
                     w = app.getChildAtIndex(i)
-                    if w is not None and w.name in TITLES.get(name, (name,)):
+                    # The opening logo goes by the game's name too: the title menu is the one with entries.
+                    if w is not None and w.name in TITLES.get(name, (name,)) and \
+                            (name != "main" or any(c.name == "< START GAME >" for c in walk(w))):
                         return w
         return None
     return x.wait_for(find, timeout, step=0.1)
@@ -165,9 +167,12 @@ class ScreenReader(unittest.TestCase):
     def assert_heard(self, heard, text, assertive, timeout):
         """The text was said, with its urgency on Qt 6.8, or by an object that took the focus before."""
         end = time.monotonic() + timeout
-        while time.monotonic() < end and not any(h[0] == text for h in heard):
+        # Before Qt 6.8 what is said at once with new letters comes as one text, the letters first.
+        def said_in(h):
+            return h[0] == text or (h[1] is None and text in (h[0] or "").split(". "))
+        while time.monotonic() < end and not any(said_in(h) for h in heard):
             pump(0.1)
-        said = [h for h in heard if h[0] == text]
+        said = [h for h in heard if said_in(h)]
         self.assertTrue(said, "not heard: %r; heard %r" % (text, heard))
         if self.qt_version() >= (6, 8):
             self.assertEqual(said[0][1], assertive, heard)
