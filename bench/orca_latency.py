@@ -120,7 +120,7 @@ def game(build, seconds):
             raise RuntimeError("the sprint was not reached by ear: %r" % x.spoken()[-20:])
         damage = Damage(x.display, window_named(x, "VORLANE 2 - ZEVORUVI TYPE"), LETTER_AREA)
         try:
-            return play(x, damage, seconds, end_pattern=".*ZEVORUVI.*|あなたの成績.*")
+            return play(x, damage, seconds, end_pattern="あなたの成績.*")
         finally:
             damage.close()
     finally:
