@@ -113,6 +113,27 @@ class PlayedByEar(unittest.TestCase):
         scores = self.hear(r".*VRLN'S1 SYSTEM.*ZEVORUVI TYPE.*", 10, "both scores")
         self.assertRegex(scores.text, r"VRLN'S1 SYSTEM\D*3\d00\b", "the lanes score just made")
 
+    def test_a_battle_won_by_ear_is_heard(self):
+        self.start(None)
+        self.hear(r"VORLANE 2\b.*", 20, "the title menu")
+        self.choose("< START GAME >")
+        self.choose("< VOV EVEVEV Lite >")
+        self.hear(r"VORLANE 2 - VOV EVEVEV Lite\.?.*", 10, "the level map by its title")
+        self.choose("LEVEL 1")
+        self.hear(r"VORLANE 2 - VOV EVEVEV Lite バトル.*", 10, "the battle by its title")
+        won = None
+        end = time.monotonic() + 60
+        while won is None and time.monotonic() < end:
+            s = self.x.hear(LETTER + r"|.*CLEAR!!.*", 5)
+            self.assertIsNotNone(s, "no letter heard; heard %r" % self.x.spoken()[-30:])
+            if "CLEAR" in s.text:
+                won = s.text
+            else:
+                self.x.key(s.text[0].lower())
+        self.assertEqual((won or "").rstrip("."), "LEVEL1 CLEAR!!", "the win was not heard")
+        time.sleep(1)
+        self.assertEqual(sum("CLEAR" in s.text for s in self.x.spoken()), 1, "the win is said once")
+
 
 if __name__ == "__main__":
     BINDIR = sys.argv.pop(1)
