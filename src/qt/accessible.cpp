@@ -1,12 +1,20 @@
 #include "qt/accessible.h"
 
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QMetaObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <vector>
 
+#include "qt/keys.h"
 #include "qt/qt_host.h"
 #include "qt/screen_window.h"
 #include "runtime/desktop.h"
@@ -16,6 +24,9 @@ namespace vl::qt {
 namespace {
 
 QtHost* theHost = nullptr;
+
+// Whether an object a reader was just sent to still counts as focused (see ScreenAccessible::held).
+bool heldFocus(ScreenWindow* window, const QAccessibleInterface* object);
 
 QString str(const std::string& s) { return QString::fromStdString(s); }
 
@@ -44,7 +55,8 @@ class ControlAccessible : public QAccessibleInterface,
                           public QAccessibleActionInterface,
                           public QAccessibleTextInterface {
 public:
-    ControlAccessible(ScreenWindow* window, int control) : window_(window), id_(control) {}
+    // twin: the place in the ring of a letter to type (see Ring).
+    ControlAccessible(ScreenWindow* window, int control, int twin = 0) : window_(window), id_(control), twin_(twin) {}
 
     const Control* control() const {
         if (!window_) return nullptr;
@@ -78,7 +90,7 @@ public:
     QString text(QAccessible::Text t) const override {
         const Control* c = control();
         if (!c) return {};
-        if (t == QAccessible::Description) return said_.isEmpty() ? str(c->toolTip()) : said_;
+        if (t == QAccessible::Description) return str(c->toolTip());
         if (t != QAccessible::Name) return {};
         if (c->kind() == Kind::Image) return imageName(window_->screen(), *c);
         if (c->caption().empty() && c->closes()) return QStringLiteral("Close");
@@ -90,15 +102,18 @@ public:
         const Control* c = control();
         if (!c) return {};
         const QRect r = toPixels(c->bounds()).toAlignedRect();
-        return QRect(window_->mapToGlobal(r.topLeft()), r.size());
+        return QRect(window_->mapToGlobal(r.topLeft()), r.size() - QSize(twin_, twin_));
     }
 
-    // The letter to type is text even where it takes clicks (the battle's): it is read, not pressed.
+    // The letter to type is text even where it takes clicks (the battle's): it is read, not
+    // pressed. Readers speak it by taking the focus to it; as a plain client area, without a
+    // role word after every letter.
     bool letter() const { return control() && isLetterToType(*control()); }
     QAccessible::Role role() const override {
         // A chart reads as its caption: the figures its picture stands for.
         if (control() && control()->kind() == Kind::Chart) return QAccessible::Chart;
-        return button() && !letter() ? QAccessible::Button : QAccessible::StaticText;
+        if (letter()) return QAccessible::Client;
+        return button() ? QAccessible::Button : QAccessible::StaticText;
     }
 
     QAccessible::State state() const override {
@@ -112,10 +127,10 @@ public:
         st.invisible = !c->shown() || !s.inView(c->bounds());
         st.offscreen = !s.inView(c->bounds());
         st.disabled = !usable();
-        st.focusable = button() && usable();
+        st.focusable = (button() || letter()) && usable();
         const QAccessibleInterface* up = parent();
-        st.focused = up && up->focusChild() == this;
-        st.readOnly = role() == QAccessible::StaticText;
+        st.focused = (up && up->focusChild() == this) || (letter() && heldFocus(window_, this));
+        st.readOnly = !button() || letter();
         return st;
     }
 
@@ -165,51 +180,165 @@ public:
         return {};
     }
 
-    // What the game last said while this was the focus (Qt before 6.8).
-    QString said_;
-
 private:
     QPointer<ScreenWindow> window_;
     int id_;
+    int twin_;
 };
 
-// A screen window: named after its screen, its children the screen's labels,
-// clickable images and text boxes in reading order, then any other widget (the web view).
+// What the game says to a reader that has no announcements (Qt before 6.8): an object
+// of its own, named with the text, that takes the focus to be spoken.
+class SaidAccessible : public QAccessibleInterface {
+public:
+    SaidAccessible(ScreenWindow* window, int twin) : window_(window), twin_(twin) {}
+
+    bool isValid() const override { return window_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(window_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        return window_ ? QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size() - QSize(twin_, twin_)) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Client; }
+    QAccessible::State state() const override {
+        QAccessible::State st;
+        st.focusable = true;
+        st.readOnly = true;
+        const QAccessibleInterface* up = parent();
+        st.focused = (up && up->focusChild() == this) || heldFocus(window_, this);
+        return st;
+    }
+
+    QString text_;
+
+private:
+    QPointer<ScreenWindow> window_;
+    int twin_;
+};
+
+// Readers speak an object when the focus comes to it, but not when it comes again to the
+// one that has it, and they drop name changes of text: each new letter (and each thing said)
+// goes to the next of a ring of objects, which then takes the focus. A reader that is behind
+// skips all but the last of the focus changes waiting, so the ring is longer than two. Readers
+// take objects of one role, name and place for one: each of a ring stands a pixel smaller.
+struct Ring {
+    static constexpr int kSize = 6;
+    QAccessible::Id ids[kSize] = {};
+    int current = 0;
+    QAccessibleInterface* now() const { return ids[current] ? QAccessible::accessibleInterface(ids[current]) : nullptr; }
+    // The next one, where there is more than one.
+    QAccessibleInterface* flip() {
+        if (ids[1]) current = (current + 1) % kSize;
+        return now();
+    }
+    bool holds(const QAccessibleInterface* i) const {
+        const QAccessible::Id id = i ? QAccessible::uniqueId(const_cast<QAccessibleInterface*>(i)) : 0;
+        return id && std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+    }
+};
+
+class ActivationWatch;
+ActivationWatch* watchActivation(ScreenWindow* w);
+
+// A screen window: named by its title, its children the screen's labels, clickable images
+// and text boxes in reading order, then any other widget (the web view), then what the game
+// last said (before Qt 6.8).
 class ScreenAccessible : public QAccessibleWidget {
 public:
-    explicit ScreenAccessible(ScreenWindow* w) : QAccessibleWidget(w, QAccessible::Window), window_(w) {}
+    explicit ScreenAccessible(ScreenWindow* w) : QAccessibleWidget(w, QAccessible::Window), window_(w) {
+        watchActivation(w);
+    }
     ~ScreenAccessible() override {
         for (const Child& c : children_)
-            if (c.owned) QAccessible::deleteAccessibleInterface(c.id);
+            if (c.owned)
+                for (QAccessible::Id id : c.voices.ids)
+                    if (id) QAccessible::deleteAccessibleInterface(id);
+        for (QAccessible::Id id : said_.ids)
+            if (id) QAccessible::deleteAccessibleInterface(id);
     }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return str(window_->screen().name());
-        if (t == QAccessible::Description && !said_.isEmpty()) return said_;
+        if (t == QAccessible::Name) return window_->windowTitle();
         return QAccessibleWidget::text(t);
     }
 
-    // Without announcement events the text goes where a screen reader already listens:
-    // the description of the focused object, else of the window, and a change event.
+    // What a dispatch has to say goes out once it has settled: readers present only the last
+    // of several focus changes in a row, so a single new letter takes the focus itself, and
+    // several things (the lanes' three first letters, a letter and a level up) are said at once.
+    // Things said in a row (two lanes missing one tick apart) are gathered for a moment first:
+    // a reader skips a focus that has moved on by the time it looks.
     void say(const QString& text) {
-        QAccessibleInterface* target = focusChild();
-        auto* control = dynamic_cast<ControlAccessible*>(target);
-        if (!control) target = this;
-        if (saidBy_ && saidBy_ != control) saidBy_->said_.clear();
-        said_.clear();
-        (control ? control->said_ : said_) = text;
-        saidBy_ = control;
-        QAccessibleEvent changed(target, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
+        pendingText_ += (pendingText_.isEmpty() ? QString() : QStringLiteral(". ")) + text;
+        if (gathering_) return;
+        gathering_ = true;
+        QTimer::singleShot(kGather, window_, [w = QPointer<ScreenWindow>(window_)] {
+            if (!w) return;
+            if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(w.data()))) {
+                a->gathering_ = false;
+                a->flush();
+            }
+        });
     }
 
-    int childCount() const override { return static_cast<int>(models().size() + widgets().size()); }
+    void flush() {
+        settling_ = false;
+        if (gathering_) return;  // the letters go with what is being said
+        // A reader that is behind speaks only the last of the focus changes waiting for it:
+        // letters that took the focus a moment ago and are still on show go along again.
+        if (!pendingLetters_.empty() && clock_.isValid()) {
+            Screen& s = window_->screen();
+            for (const Child& c : children_) {
+                if (c.control < 0 || !isLetterToType(s.control(c.control)) || c.letter.isEmpty() || c.struck) continue;
+                QAccessibleInterface* now = c.voices.now();
+                if (std::find(pendingLetters_.begin(), pendingLetters_.end(), now) != pendingLetters_.end()) continue;
+                for (QAccessible::Id id : c.voices.ids) {
+                    QAccessibleInterface* twin = id ? QAccessible::accessibleInterface(id) : nullptr;
+                    auto it = spokenAt_.find(twin);
+                    if (twin && it != spokenAt_.end() && clock_.elapsed() - it->second < kBehind &&
+                        spokenLetter_[twin] == c.letter) {
+                        pendingLetters_.insert(pendingLetters_.begin(), now);
+                        break;
+                    }
+                }
+            }
+        }
+        if (pendingLetters_.size() == 1 && pendingText_.isEmpty()) {
+            speaker_ = pendingLetters_.front();
+            speak(speaker_);
+        } else if (!pendingLetters_.empty() || !pendingText_.isEmpty()) {
+            QStringList parts;
+            for (QAccessibleInterface* l : pendingLetters_) {
+                parts << l->text(QAccessible::Name);
+                if (window_->isActiveWindow()) {  // said along: as good as focused, for the next burst
+                    if (!clock_.isValid()) clock_.start();
+                    spokenAt_[l] = clock_.elapsed();
+                    spokenLetter_[l] = parts.back();
+                }
+            }
+            if (!pendingText_.isEmpty()) parts << pendingText_;
+            sayNow(parts.join(QStringLiteral(". ")));
+        }
+        pendingLetters_.clear();
+        pendingText_.clear();
+    }
+
+    int childCount() const override {
+        return static_cast<int>(models().size() + widgets().size()) + (said_.ids[0] ? 1 : 0);
+    }
     QAccessibleInterface* child(int i) const override {
         const auto& ms = models();
         const int n = static_cast<int>(ms.size());
-        if (i >= 0 && i < n) return QAccessible::accessibleInterface(ms[static_cast<std::size_t>(i)].id);
+        if (i >= 0 && i < n) return ms[static_cast<std::size_t>(i)].voices.now();
         const auto ws = widgets();
-        return i >= n && i - n < static_cast<int>(ws.size()) ? ws[static_cast<std::size_t>(i - n)] : nullptr;
+        const int m = static_cast<int>(ws.size());
+        if (i >= n && i - n < m) return ws[static_cast<std::size_t>(i - n)];
+        return i == n + m ? said_.now() : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         for (int i = 0, n = childCount(); i < n; ++i)
@@ -221,30 +350,54 @@ public:
             if (QAccessibleInterface* c = child(i); c && !c->state().invisible && c->rect().contains(x, y)) return c;
         return nullptr;
     }
+    // A focused text box, else what the game spoke last (a letter, a thing said) until the
+    // mark moves, else the mark, else the first letter to type.
     QAccessibleInterface* focusChild() const override {
         Screen& s = window_->screen();
         if (!s.isOpen()) return nullptr;
         if (const Control* box = s.focus(); box && box->kind() == Kind::TextBox) return childFor(box->id());
+        if (speaker_) return speaker_;
         if (s.mark() >= 0) return childFor(s.mark());
-        // In a game the keys go to the letter: a screen reader follows it there.
         for (const Child& c : models())
-            if (c.control >= 0 && isLetterToType(s.control(c.control))) return QAccessible::accessibleInterface(c.id);
+            if (c.control >= 0 && isLetterToType(s.control(c.control))) return c.voices.now();
         return nullptr;
     }
 
-    // The mark's move as a focus change; each changed letter as a new name and new text.
+    // After every dispatch: each new letter is spoken, the mark's move is a focus change, and
+    // entries that became usable or unusable say so.
     void update() {
         Screen& s = window_->screen();
         if (!s.isOpen()) return;
         models();
-        if (QAccessibleInterface* f = focusChild(); f && f != focus_) {
-            focus_ = f;
-            QAccessibleEvent ev(f, QAccessible::Focus);
-            QAccessible::updateAccessibility(&ev);
+        if (s.mark() != mark_) {  // the player moved: the mark is what to follow now
+            mark_ = s.mark();
+            speaker_ = nullptr;
         }
         for (Child& c : children_) {
+            if (c.control < 0) continue;
+            // A chart's figures arrive after it opens: its name, the figures, changes then.
+            if (const Control& ctl = s.control(c.control); ctl.kind() == Kind::Chart) {
+                if (const QString now = str(ctl.caption()); now != c.letter) {
+                    c.letter = now;
+                    QAccessibleEvent named(c.voices.now(), QAccessible::NameChanged);
+                    QAccessible::updateAccessibility(&named);
+                }
+                continue;
+            }
+            if (!isLetterToType(s.control(c.control))) continue;
+            const QString now = str(s.control(c.control).caption());
+            if (now == c.letter) continue;
+            c.letter = now;
+            c.struck = 0;
+            QAccessibleInterface* next = c.voices.flip();
+            if (now.isEmpty()) continue;
+            pendingLetters_.push_back(next);
+            settle();
+        }
+        if (QAccessibleInterface* f = focusChild(); f && f != focus_ && !settling_) speak(f);
+        for (Child& c : children_) {
             if (!c.owned) continue;
-            QAccessibleInterface* iface = QAccessible::accessibleInterface(c.id);
+            QAccessibleInterface* iface = c.voices.now();
             if (const bool usable = !iface->state().disabled; usable != c.usable) {
                 c.usable = usable;
                 QAccessible::State changed;
@@ -253,34 +406,111 @@ public:
                 QAccessible::updateAccessibility(&ev);
             }
         }
+    }
+
+    // The window became active and Qt gave its focus to the window itself: the reader's
+    // focus goes back to what the player follows. A thing said already is not said again.
+    // The key of a letter on show strikes it and draws the next, which may be the same letter:
+    // then no caption changes, and the letter is said again once the refresh has shown it.
+    void keyPressed(int code) {
+        Screen& s = window_->screen();
+        if (code < 'A' || code > 'Z' || s.mark() >= 0) return;
         for (Child& c : children_) {
-            if (c.control < 0) continue;
-            // The letter to type changes as it is played; a chart when its figures arrive.
-            const Control& ctl = s.control(c.control);
-            if (!isLetterToType(ctl) && ctl.kind() != Kind::Chart) continue;
-            const QString now = str(ctl.caption());
-            if (now == c.letter) continue;
-            QAccessibleInterface* iface = QAccessible::accessibleInterface(c.id);
-            QAccessibleEvent named(iface, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&named);
-            QAccessibleTextUpdateEvent text(iface, 0, c.letter, now);
-            QAccessible::updateAccessibility(&text);
-            c.letter = now;
+            if (c.control < 0 || !isLetterToType(s.control(c.control)) || c.letter != QString(QChar(code))) continue;
+            const unsigned serial = c.struck = ++strikes_;
+            const int control = c.control;
+            QTimer::singleShot(kRedrawn, window_, [w = QPointer<ScreenWindow>(window_), control, serial] {
+                if (!w || !w->screen().isOpen()) return;
+                if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(w.data())))
+                    a->drawnAgain(control, serial);
+            });
         }
+    }
+
+    void drawnAgain(int control, unsigned serial) {
+        for (Child& c : children_) {
+            if (c.control != control || c.struck != serial) continue;  // a new letter came meanwhile
+            c.struck = 0;
+            pendingLetters_.push_back(c.voices.flip());
+            settle();
+        }
+    }
+
+    // With nothing else to follow, every letter on show is said (the lanes show three).
+    void activated() {
+        if (speaker_ && said_.holds(speaker_) && spoken_) speaker_ = nullptr;
+        focus_ = nullptr;
+        Screen& s = window_->screen();
+        if (!speaker_ && s.mark() < 0 && !(s.focus() && s.focus()->kind() == Kind::TextBox)) {
+            QStringList letters;
+            for (const Child& c : children_)
+                if (c.control >= 0 && isLetterToType(s.control(c.control)) && !c.letter.isEmpty()) letters << c.letter;
+            if (letters.size() > 1) return sayNow(letters.join(QStringLiteral(". ")));
+        }
+        if (QAccessibleInterface* f = focusChild()) speak(f);
     }
 
 private:
     struct Child {
-        QAccessible::Id id = 0;
         int control = -1;
         bool owned = false;  // ours to delete; a text box's is its line edit's own
-        QString letter;      // the letter to type, or a chart's caption, as last announced
-        bool usable = true;  // as last announced
+        Ring voices;         // a letter to type has a ring; everything else one
+        QString letter;      // the letter to type as last spoken, or a chart's caption
+        bool usable = true;  // as last told
+        unsigned struck = 0;  // the strike of it waiting to see the next letter, if any
     };
+
+    // The text becomes the name of the next said object, which takes the focus now, or as
+    // soon as the window is active (a screen says things in its Load, before it is shown).
+    void sayNow(const QString& text) {
+        if (!said_.ids[0])
+            for (int twin = 0; twin < Ring::kSize; ++twin)
+                said_.ids[twin] = QAccessible::registerAccessibleInterface(new SaidAccessible(window_, twin));
+        auto* next = static_cast<SaidAccessible*>(said_.flip());
+        next->text_ = text;
+        speaker_ = next;
+        spoken_ = false;
+        speak(next);
+    }
+
+    void settle() {
+        if (settling_) return;
+        settling_ = true;
+        QMetaObject::invokeMethod(
+            window_,
+            [w = QPointer<ScreenWindow>(window_)] {
+                if (!w) return;
+                if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(w.data()))) a->flush();
+            },
+            Qt::QueuedConnection);
+    }
+
+public:
+    // A reader looks at an object some time after it took the focus, and skips it when it is
+    // no longer focused by then: a letter or a thing said stays focused for a moment after the
+    // focus moved on, so that a busy reader still speaks it.
+    bool held(const QAccessibleInterface* object) const {
+        auto it = spokenAt_.find(object);
+        return it != spokenAt_.end() && clock_.elapsed() - it->second < kHeld;
+    }
+
+private:
+    // The focus event, while the window is active: readers ignore focus in other windows.
+    void speak(QAccessibleInterface* f) {
+        if (!window_->isActiveWindow()) return;
+        if (const QWidget* w = window_->focusWidget(); w && w != window_) return;  // a text box: Qt's own
+        focus_ = f;
+        if (said_.holds(f)) spoken_ = true;
+        if (!clock_.isValid()) clock_.start();
+        spokenAt_[f] = clock_.elapsed();
+        spokenLetter_[f] = f->text(QAccessible::Name);
+        QAccessibleEvent ev(f, QAccessible::Focus);
+        QAccessible::updateAccessibility(&ev);
+    }
 
     QAccessibleInterface* childFor(int control) const {
         for (const Child& c : models())
-            if (c.control == control) return QAccessible::accessibleInterface(c.id);
+            if (c.control == control) return c.voices.now();
         return nullptr;
     }
 
@@ -308,13 +538,23 @@ private:
             return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
         });
         for (int id : ids) {
+            Child child;
+            child.control = id;
             if (s.control(id).kind() == Kind::TextBox) {
-                if (QLineEdit* e = window_->lineEdit(id))
-                    children_.push_back({QAccessible::uniqueId(QAccessible::queryAccessibleInterface(e)), id, false, {}});
+                QLineEdit* e = window_->lineEdit(id);
+                if (!e) continue;
+                child.voices.ids[0] = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(e));
             } else {
+                child.owned = true;
                 auto* c = new ControlAccessible(window_, id);
-                children_.push_back({QAccessible::registerAccessibleInterface(c), id, true, str(s.control(id).caption()), !c->state().disabled});
+                child.voices.ids[0] = QAccessible::registerAccessibleInterface(c);
+                child.usable = !c->state().disabled;
+                child.letter = str(s.control(id).caption());
+                if (isLetterToType(s.control(id)))
+                    for (int twin = 1; twin < Ring::kSize; ++twin)
+                        child.voices.ids[twin] = QAccessible::registerAccessibleInterface(new ControlAccessible(window_, id, twin));
             }
+            children_.push_back(child);
         }
         return children_;
     }
@@ -322,10 +562,57 @@ private:
     ScreenWindow* window_;
     mutable bool built_ = false;
     mutable std::vector<Child> children_;
-    QAccessibleInterface* focus_ = nullptr;  // last announced
-    QString said_;                          // the window's own description, when it said the last text
-    ControlAccessible* saidBy_ = nullptr;   // the control whose description holds it otherwise
+    Ring said_;                                  // what the game says, before Qt 6.8
+    QAccessibleInterface* speaker_ = nullptr;    // what the game spoke last: a letter or a thing said
+    bool spoken_ = false;                        // whether the last thing said has had the focus
+    QAccessibleInterface* focus_ = nullptr;      // the focus as last told
+    int mark_ = -1;                              // the mark as last seen
+    std::vector<QAccessibleInterface*> pendingLetters_;  // new letters of the dispatch
+    QString pendingText_;                                // and what it said
+    bool settling_ = false;                              // a flush is on its way
+    unsigned strikes_ = 0;
+    bool gathering_ = false;                             // something said waits for more
+    // Long enough for the games' 10 ms refresh to have shown the next letter.
+    static constexpr int kRedrawn = 100;
+    static constexpr int kGather = 100;
+    std::unordered_map<const QAccessibleInterface*, qint64> spokenAt_;  // when each took the focus
+    QElapsedTimer clock_;
+    static constexpr qint64 kHeld = 1500;
+    std::unordered_map<const QAccessibleInterface*, QString> spokenLetter_;  // the name each took it with
+    static constexpr qint64 kBehind = 1500;
 };
+
+// Qt gives the focus to the window itself when the window is activated, and tells readers
+// so after the window's FocusIn: the reader's focus goes back once that is done.
+class ActivationWatch : public QObject {
+public:
+    explicit ActivationWatch(ScreenWindow* w) : QObject(w), window_(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == window_ && e->type() == QEvent::KeyPress && QAccessible::isActive() && window_->screen().isOpen())
+            if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(window_)))
+                a->keyPressed(keyCodeOf(*static_cast<QKeyEvent*>(e)));
+        if (watched == window_ && e->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!QAccessible::isActive() || !window_->screen().isOpen()) return;
+                    if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(window_)))
+                        a->activated();
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    ScreenWindow* window_;
+};
+
+ActivationWatch* watchActivation(ScreenWindow* w) { return new ActivationWatch(w); }
+
+bool heldFocus(ScreenWindow* window, const QAccessibleInterface* object) {
+    auto* a = window ? dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(window)) : nullptr;
+    return a && a->held(object);
+}
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (auto* w = qobject_cast<ScreenWindow*>(object)) return new ScreenAccessible(w);
@@ -347,12 +634,13 @@ void updateAccessibility(ScreenWindow& window) {
 void announce(ScreenWindow& window, const QString& text, bool assertive) {
     if (!QAccessible::isActive()) return;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Readers speak announcements at once, from any window.
     QAccessibleAnnouncementEvent said(&window, text);
     said.setPoliteness(assertive ? QAccessible::AnnouncementPoliteness::Assertive
                                  : QAccessible::AnnouncementPoliteness::Polite);
     QAccessible::updateAccessibility(&said);
 #else
-    (void)assertive;  // a description has no urgency
+    (void)assertive;  // a focus change has no urgency
     if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(&window))) a->say(text);
 #endif
 }

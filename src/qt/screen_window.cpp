@@ -37,18 +37,17 @@ int buttonOf(Qt::MouseButton b) { return mouseButtons(b); }
 // Pointer position in twips: whole pixels, 15 twips each.
 int twips(double logical) { return static_cast<int>(std::floor(logical)) * kTwipsPerPixel; }
 
-// The name in window lists and task switchers.
+// The name in window lists and task switchers, and the window's name to screen readers:
+// the game's name and the screen's as players know it, in the player's language.
 QString titleOf(const std::string& screen) {
     static const std::map<std::string, const char*> names{
-        {"gemenu", "Game mode"},          {"vlns", "vorlane 1 system"},  {"zevoruvi", "ZEVORUVI TYPE"},
-        {"trng", "Training"},             {"rpmap", "VOV EVEVEV Lite"},  {"rpgtyp", "VOV EVEVEV Lite battle"},
-        {"yscore", "Your score"},         {"info", "Information"},       {"ending", "Credits"},
-        {"gameover", "Game over"}};
-    // The one name in the player's language: the statistics came after the designs.
-    if (screen == "stats") return QString::fromStdString(text("VORLANE 2 - 統計"));
+        {"gemenu", "ゲームモード選択"},     {"vlns", "vorlane 1 system"},      {"zevoruvi", "ZEVORUVI TYPE"},
+        {"trng", "タイプトレーニング"},     {"rpmap", "VOV EVEVEV Lite"},      {"rpgtyp", "VOV EVEVEV Lite バトル"},
+        {"yscore", "あなたのスコア"},       {"info", "ソフト情報"},            {"ending", "クレジット"},
+        {"gameover", "ゲームオーバー"},     {"stats", "統計"}};
     const auto it = names.find(screen);
     if (it == names.end()) return QStringLiteral("VORLANE 2");
-    return QStringLiteral("VORLANE 2 - ") + QLatin1String(it->second);
+    return QStringLiteral("VORLANE 2 - ") + QString::fromStdString(text(it->second));
 }
 
 }  // namespace

@@ -17,8 +17,15 @@ from xsession import XSession  # noqa: E402
 BINDIR = None
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 MENU = (204, 183, 394, 250)
+SPRINT = (323, 183, 220, 271)
 ENTRIES = ["< START GAME >", "< TRANING >", "< INFOMATION >", "< YOUR SCORE >", "< CREDITS >"]
 pyatspi = None  # imported once the accessibility bus is up
+# The windows go by their titles, in the session's language: the designs' Japanese, or English.
+TITLES = {"main": ("VORLANE 2",), "gemenu": ("VORLANE 2 - ゲームモード選択", "VORLANE 2 - Game mode select"),
+          "zevoruvi": ("VORLANE 2 - ZEVORUVI TYPE",), "vlns": ("VORLANE 2 - vorlane 1 system",),
+          "trng": ("VORLANE 2 - タイプトレーニング", "VORLANE 2 - Typing training"),
+          "info": ("VORLANE 2 - ソフト情報", "VORLANE 2 - About this software"),
+          "ending": ("VORLANE 2 - クレジット", "VORLANE 2 - Credits")}
 
 
 def pump(seconds):
@@ -41,8 +48,8 @@ def walk(node):
 
 
 def accessible_window(x, name, timeout):
-    """The program's accessible window of that name once it is there, else None. Called
-    once the accessibility bus is up, so pyatspi may be imported."""
+    """The program's accessible window of that screen (by its title) once it is there, else
+    None. Called once the accessibility bus is up, so pyatspi may be imported."""
     import pyatspi
 
     def find():
@@ -50,7 +57,9 @@ def accessible_window(x, name, timeout):
             if app is not None and app.name == "vorlane2":
                 for i in range(app.childCount):
                     w = app.getChildAtIndex(i)
-                    if w is not None and w.name == name:
+                    # The opening logo goes by the game's name too: the title menu is the one with entries.
+                    if w is not None and w.name in TITLES.get(name, (name,)) and \
+                            (name != "main" or any(c.name == "< START GAME >" for c in walk(w))):
                         return w
         return None
     return x.wait_for(find, timeout, step=0.1)
@@ -141,34 +150,35 @@ class ScreenReader(unittest.TestCase):
 
     def hear(self):
         """Starts listening to what the game says: from Qt 6.8 on its announcements, before it the
-        description of the focused object. Returns the list that fills with (text, assertive or
-        None, focused)."""
+        name of each object that takes the focus. Returns the list that fills with (text,
+        assertive or None)."""
         heard = []
         if self.qt_version() >= (6, 8):
             def listen(event):
-                heard.append((event.any_data, event.detail1 == 2, None))
+                heard.append((event.any_data, event.detail1 == 2))
             kind = "object:announcement"
         else:
             def listen(event):
-                heard.append((event.source.description, None,
-                              event.source.getState().contains(pyatspi.STATE_FOCUSED)))
-            kind = "object:property-change:accessible-description"
+                if event.detail1 == 1:
+                    heard.append((event.source.name, None))
+            kind = "object:state-changed:focused"
         pyatspi.Registry.registerEventListener(listen, kind)
         self.addCleanup(pyatspi.Registry.deregisterEventListener, listen, kind)
         pump(1.0)  # the program learns that someone listens
         return heard
 
     def assert_heard(self, heard, text, assertive, timeout):
-        """The text was said, with its urgency on Qt 6.8, or as the focused object's description before."""
+        """The text was said, with its urgency on Qt 6.8, or by an object that took the focus before."""
         end = time.monotonic() + timeout
-        while time.monotonic() < end and not any(h[0] == text for h in heard):
+        # Before Qt 6.8 what is said at once with new letters comes as one text, the letters first.
+        def said_in(h):
+            return h[0] == text or (h[1] is None and text in (h[0] or "").split(". "))
+        while time.monotonic() < end and not any(said_in(h) for h in heard):
             pump(0.1)
-        said = [h for h in heard if h[0] == text]
+        said = [h for h in heard if said_in(h)]
         self.assertTrue(said, "not heard: %r; heard %r" % (text, heard))
         if self.qt_version() >= (6, 8):
             self.assertEqual(said[0][1], assertive, heard)
-        else:
-            self.assertTrue(said[0][2], "said by an object without the focus: %r" % (heard,))
 
     def test_menu_entries_by_caption_and_a_press_opens_the_mode_select(self):
         # The title menu's entries are buttons named by their captions; the mark is the focus.
@@ -230,7 +240,7 @@ class ScreenReader(unittest.TestCase):
         self.addCleanup(pyatspi.Registry.deregisterEventListener, listen, "object:state-changed:sensitive")
         pump(1.0)
         self.assertTrue(self.x.running(), "a refused press ended the game")
-        self.assertNotIn("gemenu", self.window_names(), "a refused press opened the mode select")
+        self.assertFalse(set(TITLES["gemenu"]) & set(self.window_names()), "a refused press opened the mode select")
         # The roll brings "END" into the window 13.9 s after the credits open: a screen reader is told.
         end_by = time.monotonic() + 20
         while not told and time.monotonic() < end_by:
@@ -268,37 +278,30 @@ class ScreenReader(unittest.TestCase):
                 for text in about:
                     self.assertIn(text, labels)
 
-    def test_the_sprint_letters_changes_arrive_as_events(self):
-        # Strike the letter the screen reader reads; each new letter comes as an event.
+    def test_the_sprint_letters_changes_arrive_as_focus_changes(self):
+        # Strike the letter the screen reader reads; each new letter takes the focus, named by it.
         self.x.start()
         self.buttons(self.window("main", timeout=20))["< START GAME >"].queryAction().doAction(0)
         self.buttons(self.window("gemenu"))["< ZEVORUVI TYPE >"].queryAction().doAction(0)
         sprint = self.window("zevoruvi")
-        letter = self.x.wait_for(lambda: next((t for t in walk(sprint) if len(t.name) == 1 and t.name.isupper()), None),
-                                 5, step=0.1)
-        self.assertIsNotNone(letter, "no letter to type")
+        self.letters(sprint, 1)
+        self.assertIsNotNone(self.x.wait_window(SPRINT), "the sprint is not shown")
 
         heard = []
         def listen(event):
-            if event.source == letter:
-                heard.append((event.type, event.source.name))
-        pyatspi.Registry.registerEventListener(listen, "object:property-change:accessible-name",
-                                               "object:text-changed:insert")
+            if event.detail1 == 1:
+                heard.append(event.source.name)
+        pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused")
         pump(1.0)  # the program learns that someone listens
         strikes = 0
         for _ in range(5):
-            shown = letter.name
-            self.x.key(shown.lower())
+            self.x.key(self.letters(sprint, 1)[0].name.lower())
             strikes += 1
             pump(0.3)
-        pyatspi.Registry.deregisterEventListener(listen, "object:property-change:accessible-name",
-                                                 "object:text-changed:insert")
-        names = [n for t, n in heard if t.startswith("object:property-change")]
-        inserts = [t for t, n in heard if t.startswith("object:text-changed:insert")]
-        # A new letter may equal the one before it (no event then), so not every strike shows.
-        self.assertGreaterEqual(len(names), 3, heard)
-        self.assertEqual(len(inserts), len(names), heard)
-        self.assertTrue(all(len(n) == 1 and n.isupper() for n in names), heard)
+        pyatspi.Registry.deregisterEventListener(listen, "object:state-changed:focused")
+        # A new letter may equal the one before it (nothing new to say then), so not every strike shows.
+        self.assertGreaterEqual(len(heard), 3, heard)
+        self.assertTrue(all(len(n) == 1 and n.isupper() for n in heard), heard)
         score = [t.name for t in walk(sprint) if t.name.isdigit()]
         self.assertIn(str(50 * strikes), score)
 
@@ -306,29 +309,27 @@ class ScreenReader(unittest.TestCase):
         # Strokes and rank, assertive, 60 s after the sprint opened.
         self.x.start()
         sprint = self.open_game("< ZEVORUVI TYPE >", "zevoruvi")
-        letter = self.letters(sprint, 1)[0]
+        self.letters(sprint, 1)
         heard = self.hear()
         opened = time.monotonic() - 1.0
         strokes = 0
         for _ in range(3):
-            shown = letter.name
-            self.x.key(shown.lower())
+            self.x.key(self.letters(sprint, 1)[0].name.lower())
             strokes += 1
-            self.assertTrue(self.x.wait_for(lambda: letter.name != shown or
-                                            str(strokes) in [t.name for t in walk(sprint)], 2, step=0.05))
-        self.assertEqual([h for h in heard if h[0]], [], "said something during the run")
+            self.assertTrue(self.x.wait_for(lambda: str(strokes) in [t.name for t in walk(sprint)], 2, step=0.05))
+        self.assertEqual([h for h in heard if h[0] and len(h[0]) > 1], [], "said something besides letters during the run")
         self.assert_heard(heard, "あなたの成績 %d回 POOR" % strokes, True, timeout=70 - (time.monotonic() - opened))
 
     def test_a_level_up_of_the_lanes_is_heard(self):
         # Thirty strikes reach 3000: "LEVEL 2", polite.
         self.x.start()
         lanes = self.open_game("< vorlane 1 system >", "vlns")
-        rows = self.letters(lanes, 3)
+        self.letters(lanes, 3)
         heard = self.hear()
         score = next(t for t in walk(lanes) if t.name == "0")
         end = time.monotonic() + 30
         while int(score.name) < 3000 and time.monotonic() < end:
-            for row in rows:
+            for row in self.letters(lanes, 3):
                 self.x.key(row.name.lower())
             pump(0.05)
         self.assertGreaterEqual(int(score.name), 3000)
