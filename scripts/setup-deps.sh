@@ -38,7 +38,7 @@ programs=(
     xkill:x11-utils gsettings:libglib2.0-bin
     setxkbmap:x11-xkb-utils xkbcomp:x11-xkb-utils xrandr:x11-xserver-utils wmctrl:wmctrl tint2:tint2
     openbox:openbox xfwm4:xfwm4 xfconf-query:xfconf mutter:mutter kwin:kwin-x11 kwin_x11:kwin-x11
-    kwin_wayland:kwin-wayland weston:weston Xwayland:xwayland xterm:xterm strace:strace
+    kwin_wayland:kwin-wayland weston:weston weston-screenshooter:weston weston-terminal:weston Xwayland:xwayland xterm:xterm strace:strace
     import:imagemagick convert:imagemagick compare:imagemagick
     dbus-run-session:dbus-daemon dbus-daemon:dbus-daemon dbus-send:dbus-bin gdbus:libglib2.0-bin
     orca:orca speech-dispatcher:speech-dispatcher espeak-ng:espeak-ng sqlite3:sqlite3

@@ -269,7 +269,7 @@ class HungFolder(unittest.TestCase):
                 seen["output"] = x.output()
                 x.say("go")
                 time.sleep(0.5)
-                seen["file after"] = x.record()
+                seen["record after"] = x.record()
                 seen["progdir"] = x.progdir
                 if hang != "hang":
                     seen["left"] = x.temporaries()
@@ -292,7 +292,7 @@ class HungFolder(unittest.TestCase):
                 self.assertIn("vorlane2: the score 0 %s stored in %s/vlnscore.vrln: the disk did not answer "
                               "for %d s\n" % ("was not" if seen["hang"] == "hang" else "may not have been",
                                                seen["progdir"], BOUND), seen["output"])
-                self.assertEqual(seen["file after"], b"6000\r\n")  # a rename cut short by the end
+                self.assertEqual(seen["record after"], b"6000\r\n")  # a rename cut short by the end
                 if "left" in seen:
                     self.assertEqual(len(seen["left"]), 1, "the test proves nothing: no temporary file was left")
                 self.assertEqual(seen["temporaries"], [])
@@ -317,7 +317,7 @@ class HungFolder(unittest.TestCase):
                     seen["failed"] = "no game over and menu: " + state(x)
                     return seen
                 seen["running"] = x.running()
-                seen["file"] = x.record()
+                seen["record"] = x.record()
                 seen["temporaries"] = x.temporaries()
                 seen["output"] = x.output()
                 seen["progdir"] = x.progdir
@@ -329,7 +329,7 @@ class HungFolder(unittest.TestCase):
             with self.subTest(seen["error"]):
                 self.assertNotIn("failed", seen, seen.get("failed"))
                 self.assertTrue(seen["running"])
-                self.assertEqual(seen["file"], b"6000\r\n")
+                self.assertEqual(seen["record"], b"6000\r\n")
                 self.assertEqual(seen["temporaries"], [])
                 self.assertEqual(seen["output"].count("vorlane2: the score was not stored in %s/vlnscore.vrln: %s\n"
                                                       % (seen["progdir"], reasons[seen["error"]])), 1, seen["output"])
