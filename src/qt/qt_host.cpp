@@ -118,6 +118,7 @@ void QtHost::start(std::string_view first) {
         qt::keepSessionSignalsAway();
         scores::sweepLeftovers(program, data);
     }).detach();
+    lookForWebHelper(programDir());
 }
 
 void QtHost::tick() {

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "qt/session_end.h"
 #include "runtime/texts.h"
 
 namespace vl {
@@ -218,12 +221,25 @@ private:
 
 }  // namespace
 
+namespace {
+// Whether the helper is beside the program: 1 there, -1 not, 0 not known yet (the folder has
+// not answered; the helper is then started anyway and a folder that hangs ends its load).
+std::atomic<int> helperThere{0};
+}  // namespace
+
+void lookForWebHelper(const std::string& programDir) {
+    std::thread([program = programDir + "/vorlane2-web"] {
+        qt::keepSessionSignalsAway();
+        helperThere = ::access(program.c_str(), X_OK) == 0 ? 1 : -1;
+    }).detach();
+}
+
 std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
     const QString program = QCoreApplication::applicationDirPath() + "/vorlane2-web";
     // The engine's window goes into ours through the X server; Wayland lets no program put
     // its window into another's, so there the view stays blank rather than open a window
     // of its own somewhere on the desktop.
-    if (!QFileInfo(program).isExecutable() || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (helperThere < 0 || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return std::make_unique<BlankWebView>(parent, vl::text("このコンピューターではページを表示できません。"), false);
     if (engineRefusesToStart()) {
         static bool told = false;

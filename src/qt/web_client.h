@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "runtime/host.h"
 
@@ -20,6 +21,8 @@ public:
 
 // The engine's view inside parent; a blank view that says why no page shows where the
 // engine cannot run (no vorlane2-web beside the program, or root with the sandbox on).
+// Looks once, off the GUI thread, whether the web helper is beside the program.
+void lookForWebHelper(const std::string& programDir);
 std::unique_ptr<QtWebView> makeWebView(QWidget* parent);
 
 }  // namespace vl

@@ -25,7 +25,12 @@ TITLES = {"main": ("VORLANE 2",), "gemenu": ("VORLANE 2 - ゲームモード選�
           "zevoruvi": ("VORLANE 2 - ZEVORUVI TYPE",), "vlns": ("VORLANE 2 - vorlane 1 system",),
           "trng": ("VORLANE 2 - タイプトレーニング", "VORLANE 2 - Typing training"),
           "info": ("VORLANE 2 - ソフト情報", "VORLANE 2 - About this software"),
-          "ending": ("VORLANE 2 - クレジット", "VORLANE 2 - Credits")}
+          "ending": ("VORLANE 2 - クレジット", "VORLANE 2 - Credits"),
+          "yscore": ("VORLANE 2 - あなたのスコア", "VORLANE 2 - Your score"),
+          "stats": ("VORLANE 2 - 統計", "VORLANE 2 - Statistics"),
+          "gameover": ("VORLANE 2 - ゲームオーバー", "VORLANE 2 - Game over"),
+          "rpmap": ("VORLANE 2 - VOV EVEVEV Lite",),
+          "rpgtyp": ("VORLANE 2 - VOV EVEVEV Lite バトル", "VORLANE 2 - VOV EVEVEV Lite battle")}
 
 
 def pump(seconds):

@@ -58,7 +58,8 @@ def program_pid(x):
             except (OSError, ValueError):
                 pass
         return None
-    return wait_for(find, 10)
+    # Under strace, beside three other copies and other suites, a start may take its time.
+    return wait_for(find, 30)
 
 
 def alive(pid):

@@ -16,6 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_a11y import TITLES  # noqa: E402
 from test_e2e import AT, GEOMETRY, centre, rect  # noqa: E402
 from xsession import Window, XSession, stop, wait_for  # noqa: E402
 
@@ -215,7 +216,7 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         self.xdotool("mousemove", *centre(self.menu(), AT["main"]["start"]))
         self.xdotool("click", 1)
         modes = self.at("gemenu")
-        self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - Game mode select")' in self.log(), 5))
+        self.assertTrue(wait_for(lambda: any('set_title("%s")' % t in self.log() for t in TITLES["gemenu"]), 5))
         self.xdotool("mousemove", *centre(modes, AT["gemenu"]["sprint"]))
         self.xdotool("click", 1)
         self.assertTrue(wait_for(lambda: 'set_title("VORLANE 2 - ZEVORUVI TYPE")' in self.log(), 5))

@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_a11y import start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
+from test_a11y import TITLES, start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
 from test_e2e import GEOMETRY  # noqa: E402
 from xsession import stop, wait_for  # noqa: E402
 
@@ -152,7 +152,10 @@ class OnWestonAlone(unittest.TestCase):
             for app in pyatspi.Registry.getDesktop(0):
                 if app is not None and app.name == "vorlane2":
                     for node in walk(app):
-                        if node is not None and node.name == name and node.getRole() == pyatspi.ROLE_FRAME:
+                        # Screens go by their titles; the logo's is the game's name too.
+                        if node is not None and node.name in TITLES.get(name, (name,)) and \
+                                node.getRole() == pyatspi.ROLE_FRAME and \
+                                (name != "main" or any(c.name == "< START GAME >" for c in walk(node))):
                             return node
             return None
         found = wait_for(find, timeout, step=0.1)
