@@ -201,7 +201,7 @@ class OnWestonAlone(unittest.TestCase):
         # One surface of the shell for every screen.
         log = self.w.log()
         self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", log)), 1, log[-2000:])
-        self.assertIn('set_title("VORLANE 2 - Credits")', log)
+        self.assertTrue(any('set_title("%s")' % t in log for t in TITLES["ending"]), "the credits' title")
         self.assertIn("set_maximized()", log)
         self.assertNotIn("set_fullscreen(", log)
 
