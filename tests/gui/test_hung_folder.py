@@ -56,10 +56,10 @@ def fuse_works():
 
 def displays():
     """The display numbers the suite may use; None: any free one."""
-    spec = os.environ.get("VL_TEST_DISPLAYS", "")
-    if "-" not in spec:
+    span = os.environ.get("VL_TEST_DISPLAYS", "")
+    if "-" not in span:
         return None
-    first, last = (int(n) for n in spec.split("-"))
+    first, last = (int(n) for n in span.split("-"))
     return list(range(first, last + 1))
 
 
