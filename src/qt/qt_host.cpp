@@ -46,6 +46,7 @@ constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
 
 QtHost::QtHost() : programDir_(QCoreApplication::applicationDirPath().toStdString()) {
     answers_->host = this;
+    lookForWebHelper(programDir_);  // long before the information screen can ask
     initPictures();
     qt::installAccessibility(*this);
     clock_.start();
@@ -118,7 +119,6 @@ void QtHost::start(std::string_view first) {
         qt::keepSessionSignalsAway();
         scores::sweepLeftovers(program, data);
     }).detach();
-    lookForWebHelper(programDir());
 }
 
 void QtHost::tick() {

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -222,15 +225,27 @@ private:
 }  // namespace
 
 namespace {
-// Whether the helper is beside the program: 1 there, -1 not, 0 not known yet (the folder has
-// not answered; the helper is then started anyway and a folder that hangs ends its load).
-std::atomic<int> helperThere{0};
+// Whether the helper is beside the program: 1 there, -1 not, 0 not known yet. Looked up once,
+// off the GUI thread, which only waits a moment for the answer.
+struct HelperLookup {
+    std::mutex m;
+    std::condition_variable answered;
+    int there = 0;
+};
+std::shared_ptr<HelperLookup> helperLookup;  // the GUI thread's
 }  // namespace
 
 void lookForWebHelper(const std::string& programDir) {
-    std::thread([program = programDir + "/vorlane2-web"] {
+    if (helperLookup) return;
+    helperLookup = std::make_shared<HelperLookup>();
+    std::thread([l = helperLookup, program = programDir + "/vorlane2-web"] {
         qt::keepSessionSignalsAway();
-        helperThere = ::access(program.c_str(), X_OK) == 0 ? 1 : -1;
+        const int there = ::access(program.c_str(), X_OK) == 0 ? 1 : -1;
+        {
+            std::lock_guard<std::mutex> hold(l->m);
+            l->there = there;
+        }
+        l->answered.notify_all();
     }).detach();
 }
 
@@ -239,7 +254,16 @@ std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
     // The engine's window goes into ours through the X server; Wayland lets no program put
     // its window into another's, so there the view stays blank rather than open a window
     // of its own somewhere on the desktop.
-    if (helperThere < 0 || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    lookForWebHelper(QCoreApplication::applicationDirPath().toStdString());
+    int there = 0;
+    {
+        // A folder that answers at all answers at once; one that hangs costs this moment, and the
+        // helper is started anyway: its load then ends as a page that could not be shown.
+        std::unique_lock<std::mutex> hold(helperLookup->m);
+        helperLookup->answered.wait_for(hold, std::chrono::milliseconds(10), [] { return helperLookup->there != 0; });
+        there = helperLookup->there;
+    }
+    if (there < 0 || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return std::make_unique<BlankWebView>(parent, vl::text("このコンピューターではページを表示できません。"), false);
     if (engineRefusesToStart()) {
         static bool told = false;
