@@ -8,7 +8,6 @@ pictures. The slow disk is the harness under strace holding every fsync for 200 
 Writes its own section of docs/performance.md, between the file markers.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -20,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
-from run import Display, log  # noqa: E402
+from run import Display, log, put_section  # noqa: E402
 from slow_jpeg import slow_jpeg  # noqa: E402
 
 RUNS = 3
@@ -205,14 +204,7 @@ def section(m):
 
 def main(build, doc):
     m = measure(build)
-    text = open(doc).read() if os.path.exists(doc) else ""
-    new = section(m)
-    if BEGIN in text and END in text:
-        text = re.sub(re.escape(BEGIN) + ".*?" + re.escape(END) + "\n?", lambda _: new, text, flags=re.S)
-    else:
-        text = text.rstrip("\n") + "\n\n" + new
-    with open(doc, "w") as f:
-        f.write(text)
+    put_section(doc, BEGIN, END, section(m))
     log("wrote", doc)
 
 

@@ -11,7 +11,6 @@ Prints one table (ms; the worst of RUNS runs), and writes it as its own section 
 docs/performance.md, between the hung-folder markers, when given the file.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -21,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from run import Display, log  # noqa: E402
+from run import Display, log, put_section  # noqa: E402
 
 RUNS = 3
 HANG = 10  # seconds the folder hangs
@@ -166,15 +165,7 @@ def main(build=None, doc=None):
     results = measure(build, stallfs)
     print(table(results))
     if doc:
-        with open(doc) as f:
-            text = f.read()
-        new = section(results)
-        if BEGIN in text and END in text:
-            text = re.sub(re.escape(BEGIN) + ".*?" + re.escape(END) + "\n?", lambda _: new, text, flags=re.S)
-        else:
-            text = text.rstrip("\n") + "\n\n" + new
-        with open(doc, "w") as f:
-            f.write(text)
+        put_section(doc, BEGIN, END, section(results))
     return 0
 
 

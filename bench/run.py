@@ -13,6 +13,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import shutil
 import subprocess
 import sys
@@ -64,6 +65,18 @@ def pct(values, q):
 
 def median(values):
     return pct(values, 0.5)
+
+
+def put_section(doc, begin, end, new):
+    """Writes `new` (which starts with `begin` and ends with `end`) over that section of the
+    file doc, or adds it at the end when the file has none yet."""
+    text = open(doc).read() if os.path.exists(doc) else ""
+    if begin in text and end in text:
+        text = re.sub(re.escape(begin) + ".*?" + re.escape(end) + "\n?", lambda _: new, text, flags=re.S)
+    else:
+        text = text.rstrip("\n") + "\n\n" + new
+    with open(doc, "w") as f:
+        f.write(text)
 
 
 # --- machine ------------------------------------------------------------------

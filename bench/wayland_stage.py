@@ -18,18 +18,10 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run import pss_kb  # noqa: E402
+
 ATTACH = re.compile(r"-> wl_surface@(\d+)\.attach\(wl_buffer@")
-
-
-def pss_kb(pid):
-    try:
-        with open("/proc/%d/smaps_rollup" % pid) as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
 
 
 def first_frame_ms(command, env, cwd, settle):
