@@ -149,6 +149,8 @@ public:
 
         onClick("hpup", [this] { castSpell(); });
 
+        onEnd([this] { endGame("closed"); });
+
         onClick("Label2", [this] {
             endGame("closed");
             close();

@@ -127,6 +127,8 @@ public:
             }
             if (!hit) log_.wrongKey(code);
         });
+        onEnd([this] { endGame("closed"); });
+
         onClick("Label5", [this] {
             endGame("closed");
             close();

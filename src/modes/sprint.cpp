@@ -103,6 +103,8 @@ public:
             open("main");
         });
 
+        onEnd([this] { log_.end("closed", labelValue((*this)["scr"]), 0); });
+
         onClick("close", [this] {
             log_.end("closed", labelValue((*this)["scr"]), 0);
             close();

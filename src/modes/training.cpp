@@ -96,6 +96,8 @@ public:
             open("gemenu");
         });
 
+        onEnd([this] { endGame(); });
+
         onClick("Label1", [this] {
             endGame();
             close();

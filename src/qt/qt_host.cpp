@@ -212,7 +212,11 @@ bool QtHost::storeScore(const std::string& file, const std::string& bytes, FileW
 
 std::optional<std::string> QtHost::pendingScore(const std::string& file) { return scores_.pending(file); }
 
-bool QtHost::finishStores() { return scores_.finishAll(qt::StoreWriter::exitWait); }
+bool QtHost::finishStores() {
+    const bool stored = scores_.finishAll(qt::StoreWriter::exitWait);
+    history_.reset();  // its own bound; also on the way out by a signal, which skips our destructor
+    return stored;
+}
 
 void QtHost::readFile(std::function<void()> read, std::function<void()> answered) {
     // A thread for each read: one that never returns holds only itself.

@@ -90,8 +90,8 @@ public:
     // system's timestamp. Together they time a letter from its paint to its strike.
     void painted(const Screen& s);
     void keyEventAt(unsigned long timestamp) { keyStamp_ = timestamp; }
-    // Waits for the score stores still on their way, up to the end's bound; false, with a
-    // line for each, when some were given up.
+    // Waits for the score stores still on their way, up to the end's bound (false, with a
+    // line for each, when some were given up), then for the history's games, up to its own.
     bool finishStores();
 
     // Host

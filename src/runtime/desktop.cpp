@@ -106,7 +106,10 @@ void Desktop::close(Screen& s) {
 }
 
 void Desktop::end() {
-    if (ended_) return;
+    if (ended_ || ending_) return;
+    ending_ = true;
+    for (Screen* s : std::vector<Screen*>(open_))
+        if (s->isOpen() && s->end_) call(s->end_);
     while (!open_.empty()) close(*open_.back());
     ended_ = true;
     pending_.clear();

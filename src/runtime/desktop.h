@@ -113,6 +113,7 @@ private:
     int depth_ = 0;
     int openSeq_ = 0;
     bool ended_ = false;
+    bool ending_ = false;  // the screens hear of the end
     std::uint64_t handlersRun_ = 0;
     std::uint64_t call_ = 0;  // advanceTo calls, so each timer ticks once per call
     // The press that a release must match for a click, and that captures moves.

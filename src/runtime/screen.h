@@ -97,6 +97,9 @@ public:
 protected:
     // Handler wiring, by control name; controls of an array share one handler.
     void onLoad(std::function<void()> f) { load_ = std::move(f); }
+    // The program ends with this screen open (END, a logout, a kill): its last word, as the
+    // screen still stands. It opens and closes nothing.
+    void onEnd(std::function<void()> f) { end_ = std::move(f); }
     void onKeyDown(std::function<void(int code, bool shift)> f) { keyDown_ = std::move(f); }
     void onClick(std::string_view ctl, std::function<void()> f);
     void onMouseMove(std::string_view ctl, std::function<void(const MouseArgs&)> f);
@@ -125,6 +128,7 @@ private:
     std::vector<int> timerIds_;       // design rows of the timers, in table order
     std::vector<int> firstRow_;       // members of a control array share the first member's handlers
     std::function<void()> load_;
+    std::function<void()> end_;
     std::function<void(int, bool)> keyDown_;
 
     bool open_ = false;

@@ -1,12 +1,14 @@
 """The play history of the real program: a sprint played under a private Xvfb is listed
 by `vorlane2 --history` with the score the game stored, and its letters are timed from
-their paint to the key; a damaged history is set aside, a locked one never holds a game.
+their paint to the key; a game in play when the session ends is kept; a damaged history is
+set aside, a locked one never holds a game.
 
 Usage: test_history.py BINDIR    (the folder holding the built vorlane2)
 """
 import csv
 import io
 import os
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -68,6 +70,19 @@ class History(unittest.TestCase):
         self.assertEqual(struck, stored // 50)
         self.assertGreater(timed, 0, letters)
         self.assertLess(total / timed, 5000, letters)
+
+    def test_a_game_in_play_when_the_session_ends_is_kept_as_closed(self):
+        # A logout or a kill (SIGTERM) during a lanes game: the program ends by that signal
+        # and the game is in the history, closed, with the time it ran.
+        menu = self.to_menu()
+        modes = self.go(menu, "main", "start", "gemenu")
+        self.go(modes, "gemenu", "lanes", "vlns")
+        time.sleep(2)
+        self.x.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.x.proc.wait(timeout=10), -signal.SIGTERM)
+        games = self.history()
+        self.assertEqual([(g["mode"], g["outcome"]) for g in games], [("lanes", "closed")])
+        self.assertAlmostEqual(float(games[0]["seconds"]), 2, delta=test_e2e.SLACK + 0.5)
 
     def program_log(self):
         self.x.log.flush()

@@ -47,6 +47,14 @@ TEST(History, EveryModeRecordsOneGameWhenItEndsHoweverItEnds) {
              h.click("vlns", "Label5");
          },
          {0, "lanes", 1.0, 100, 1, 1, 1, "closed", {}}},
+        {"lanes ended with the program (a logout, a kill)",
+         [](Harness& h) {
+             h.start("vlns");
+             h.advance(1000);
+             strikeShown(h, "vlns", "typ1");
+             h.desk.end();
+         },
+         {0, "lanes", 1.0, 100, 1, 0, 1, "closed", {}}},
         {"lanes over", [](Harness& h) { h.start("vlns"), h.advance(19600); }, {0, "lanes", 19.6, 0, 0, 0, 1, "over", {}}},
         {"lanes cleared",
          [](Harness& h) {
@@ -75,6 +83,12 @@ TEST(History, EveryModeRecordsOneGameWhenItEndsHoweverItEnds) {
              h.key(vl::key::escape);  // a close request runs the close box
          },
          {0, "sprint", 2.5, 0, 0, 1, 0, "closed", {}}},
+        {"sprint ended with the program",
+         [](Harness& h) { h.start("zevoruvi"), h.advance(1500), strikeShown(h, "zevoruvi"), h.desk.end(); },
+         {0, "sprint", 1.5, 50, 1, 0, 0, "closed", {}}},
+        {"sprint over, then the program ended during the result",
+         [](Harness& h) { h.start("zevoruvi"), h.advance(60000), h.desk.end(); },
+         {0, "sprint", 60.0, 0, 0, 0, 0, "over", {}}},
         {"battle won",
          [](Harness& h) {
              h.desk.stage = 1;
@@ -95,6 +109,9 @@ TEST(History, EveryModeRecordsOneGameWhenItEndsHoweverItEnds) {
              h.click("rpgtyp", "Label2");
          },
          {0, "battle", 0.03, 10, 2, 0, 3, "closed", {}}},
+        {"battle ended with the program",
+         [](Harness& h) { h.desk.stage = 2, h.start("rpgtyp"), h.advance(10), strikeShown(h, "rpgtyp"), h.desk.end(); },
+         {0, "battle", 0.01, 5, 1, 0, 2, "closed", {}}},
         {"training cleared",
          [](Harness& h) {
              h.start("trng");
@@ -111,6 +128,8 @@ TEST(History, EveryModeRecordsOneGameWhenItEndsHoweverItEnds) {
              h.click("trng", "Label1");
          },
          {0, "training", 0.01, 0, 0, 0, 0, "closed", {}}},
+        {"training ended with the program", [](Harness& h) { h.start("trng"), h.advance(700), h.desk.end(); },
+         {0, "training", 0.7, 0, 0, 0, 0, "closed", {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
