@@ -1,5 +1,6 @@
 #include "qt/history_writer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -55,7 +56,9 @@ HistoryWriter::HistoryWriter(std::string programDir, std::string dataDir) : stat
 }
 
 HistoryWriter::~HistoryWriter() {
-    const bool done = finish(exitWait);
+    using namespace std::chrono;
+    const auto left = deadline_ ? duration_cast<milliseconds>(*deadline_ - steady_clock::now()) : milliseconds(exitWait);
+    const bool done = finish(std::max(left, milliseconds(0)));
     {
         std::lock_guard lock(state_->m);
         state_->stop = true;

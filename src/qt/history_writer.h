@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,7 +16,8 @@ class HistoryWriter {
 public:
     // The folders are looked at on the writer's thread, by the score files' rule.
     HistoryWriter(std::string programDir, std::string dataDir);
-    // Waits up to exitWait for the games still queued, then leaves them to the thread.
+    // Waits up to exitWait (or until the time endBy set) for the games still queued, then
+    // leaves them to the thread.
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
@@ -26,12 +28,16 @@ public:
     void record(const history::Game& game);
     // Waits until every queued game is done, or the limit passes; true when all are done.
     bool finish(std::chrono::milliseconds limit);
+    // The end's wait counted from an earlier moment: the program's end waits for the scores
+    // and the history side by side, not one bound after the other.
+    void endBy(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
     struct State;
 
 private:
     std::shared_ptr<State> state_;  // the thread may outlive us at exit
     std::thread thread_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace vl::qt

@@ -213,8 +213,9 @@ bool QtHost::storeScore(const std::string& file, const std::string& bytes, FileW
 std::optional<std::string> QtHost::pendingScore(const std::string& file) { return scores_.pending(file); }
 
 bool QtHost::finishStores() {
+    if (history_) history_->endBy(std::chrono::steady_clock::now() + qt::HistoryWriter::exitWait);
     const bool stored = scores_.finishAll(qt::StoreWriter::exitWait);
-    history_.reset();  // its own bound; also on the way out by a signal, which skips our destructor
+    history_.reset();  // here, as the way out by a signal never reaches our destructor
     return stored;
 }
 
