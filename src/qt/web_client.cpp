@@ -155,7 +155,10 @@ private:
         QObject::connect(proc_, &QProcess::errorOccurred, area_, [this](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) cameToNothing();
         });
-        proc_->start(program_, {});
+        // Qt's start waits until the new process has run its exec, and an exec from a folder
+        // that hangs would hold the GUI thread with it: the shell, which is never there, is
+        // started instead and runs the helper's exec in its own process.
+        proc_->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\""), program_});
         send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
     }
 

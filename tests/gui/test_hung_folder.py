@@ -390,6 +390,31 @@ class HungFolder(unittest.TestCase):
             x.close()
 
 
+    def test_the_information_screen_and_its_web_part_open_and_close_while_the_folder_hangs(self):
+        # The web part's helper lives beside the program, in the hung folder: its start waits
+        # there, never the game. The screen opens, grows and closes at once, and the menu works.
+        info, grown = (153, 83, 500, 215), (153, 83, 500, 526)
+        x = Session()
+        try:
+            menu = to_menu(x)
+            self.assertIsNotNone(menu, "no title menu: " + state(x))
+            x.say("hang")
+            steps = [("< INFOMATION >", (204 + 236, 183 + 168), info),
+                     ("OK!", (153 + 180, 83 + 188), grown),
+                     ("its close box", (153 + (7200 + 67) // 15, 83 + (120 + 67) // 15), MENU)]
+            for what, spot, then in steps:
+                x.click(*spot)
+                clicked = time.monotonic()
+                shown = x.wait_window(then, timeout=5)
+                self.assertIsNotNone(shown, "nothing after %s: %s" % (what, state(x)))
+                self.assertLess(time.monotonic() - clicked, SLACK + 0.5, "%s waited for the folder" % what)
+            x.say("go")
+            x.click(*centre(shown, 600, 1680, 2295, 375))  # "< START GAME >"
+            self.assertIsNotNone(x.wait_window(MODES), "the menu does not answer after the folder went on: " + state(x))
+            self.assertTrue(x.running())
+        finally:
+            x.close()
+
 if __name__ == "__main__":
     BINDIR = os.path.abspath(sys.argv.pop(1))
     STALLFS = os.path.abspath(sys.argv.pop(1))
