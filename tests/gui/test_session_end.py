@@ -50,8 +50,8 @@ def program_pid(x):
     def find():
         for pid in os.listdir("/proc"):
             try:
-                with open("/proc/%s/exe" % pid.strip()) as _:
-                    pass
+                # Links only: opening another program's file could wait on a folder that hangs
+                # (the hung-folder suite may run beside this one).
                 if os.readlink("/proc/%s/exe" % pid).endswith("/vorlane2.real") and \
                         os.readlink("/proc/%s/cwd" % pid) == x.tmp:
                     return int(pid)
