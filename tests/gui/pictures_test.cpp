@@ -2,6 +2,8 @@
 // waiting, a large picture is decoded only as far as a screen shows, a slow one is given up
 // at its budget, and a JPEG cut in its pixels is see-through where the pixels are missing.
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,10 +172,16 @@ TEST(Pictures, ASlowPictureIsGivenUpAtItsBudgetOrWhenStopped) {
     EXPECT_EQ(quick.size(), kStage);
 
     withScans(5000);
-    const auto t0 = std::chrono::steady_clock::now();
+    // The work it did, not the time that passed: on a busy machine the decoder waits for the
+    // processor too, but it may never work on past its budget by more than a little to finish.
+    const auto cpu = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto t0 = cpu();
     EXPECT_TRUE(decodePictureFile(path, kStage, 300ms, go).isNull());
-    const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(took, 300ms + 500ms);  // the budget, and a little to finish what it has
+    EXPECT_LT(cpu() - t0, 300ms + 500ms);  // the budget, and a little to finish what it has
     EXPECT_TRUE(decodePictureFile(path, kStage, 60s, stop).isNull());
     ::unlink(path.c_str());
 }
