@@ -340,9 +340,15 @@ public:
         if (i >= n && i - n < m) return ws[static_cast<std::size_t>(i - n)];
         return i == n + m ? said_.now() : nullptr;
     }
+    // Every object of a ring keeps its ring's place: a reader looks at a letter or a thing said
+    // some time after it took the focus, and drops it as gone when it has no place by then
+    // (the next one of the ring may have taken the focus meanwhile).
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0, n = childCount(); i < n; ++i)
-            if (this->child(i) == child) return i;
+        const auto& ms = models();
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            if (ms[i].voices.holds(child)) return static_cast<int>(i);
+        for (int i = static_cast<int>(ms.size()), n = childCount(); i < n; ++i)
+            if (this->child(i) == child || (i == n - 1 && said_.holds(child))) return i;
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
