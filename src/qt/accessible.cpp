@@ -278,9 +278,9 @@ public:
 
     // What a dispatch has to say goes out once it has settled: readers present only the last
     // of several focus changes in a row, so a single new letter takes the focus itself, and
-    // several things (the lanes' three first letters, a letter and a level up) are said at once.
-    // Things said in a row (two lanes missing one tick apart) are gathered for a moment first:
-    // a reader skips a focus that has moved on by the time it looks.
+    // several (the lanes' three first letters) are said at once. Things said in a row (two lanes
+    // missing one tick apart) are gathered for a moment into one notice: each notice cuts off
+    // the speech before it.
     void say(const QString& text) {
         pendingText_ += (pendingText_.isEmpty() ? QString() : QStringLiteral(". ")) + text;
         if (gathering_) return;
@@ -296,7 +296,6 @@ public:
 
     void flush() {
         settling_ = false;
-        if (gathering_) return;  // the letters go with what is being said
         // A reader that is behind speaks only the last of the focus changes waiting for it:
         // letters that took the focus a moment ago and are still on show go along again.
         if (!pendingLetters_.empty() && clock_.isValid()) {
@@ -331,11 +330,10 @@ public:
             }
             sayNow(parts.join(QStringLiteral(". ")));
         }
-        // Said after the letters: a reader that is behind skips a focus change when another
-        // follows, but never a notice.
-        if (!pendingText_.isEmpty()) notify(pendingText_);
         pendingLetters_.clear();
-        pendingText_.clear();
+        // After the letters, as a notice: a reader that is behind skips a focus change when
+        // another follows, but never a notice.
+        if (!gathering_ && !pendingText_.isEmpty()) notify(std::exchange(pendingText_, {}));
     }
 
     int childCount() const override {
