@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qt/keys.h"
@@ -187,10 +188,11 @@ private:
 };
 
 // What the game says to a reader that has no announcements (Qt before 6.8): an object
-// of its own, named with the text, that takes the focus to be spoken.
+// of its own, named with the text, that takes the focus to be spoken, or a notice, which
+// readers speak when it shows, wherever the focus is.
 class SaidAccessible : public QAccessibleInterface {
 public:
-    SaidAccessible(ScreenWindow* window, int twin) : window_(window), twin_(twin) {}
+    SaidAccessible(ScreenWindow* window, int twin, bool notice = false) : window_(window), twin_(twin), notice_(notice) {}
 
     bool isValid() const override { return window_ != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -205,11 +207,15 @@ public:
     QRect rect() const override {
         return window_ ? QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size() - QSize(twin_, twin_)) : QRect();
     }
-    QAccessible::Role role() const override { return QAccessible::Client; }
+    QAccessible::Role role() const override { return notice_ ? QAccessible::Notification : QAccessible::Client; }
     QAccessible::State state() const override {
         QAccessible::State st;
-        st.focusable = true;
         st.readOnly = true;
+        if (notice_) {
+            st.invisible = text_.isEmpty();
+            return st;
+        }
+        st.focusable = true;
         const QAccessibleInterface* up = parent();
         st.focused = (up && up->focusChild() == this) || heldFocus(window_, this);
         return st;
@@ -220,6 +226,7 @@ public:
 private:
     QPointer<ScreenWindow> window_;
     int twin_;
+    bool notice_;
 };
 
 // Readers speak an object when the focus comes to it, but not when it comes again to the
@@ -259,8 +266,9 @@ public:
             if (c.owned)
                 for (QAccessible::Id id : c.voices.ids)
                     if (id) QAccessible::deleteAccessibleInterface(id);
-        for (QAccessible::Id id : said_.ids)
-            if (id) QAccessible::deleteAccessibleInterface(id);
+        for (const Ring* r : {&said_, &notices_})
+            for (QAccessible::Id id : r->ids)
+                if (id) QAccessible::deleteAccessibleInterface(id);
     }
 
     QString text(QAccessible::Text t) const override {
@@ -270,9 +278,9 @@ public:
 
     // What a dispatch has to say goes out once it has settled: readers present only the last
     // of several focus changes in a row, so a single new letter takes the focus itself, and
-    // several things (the lanes' three first letters, a letter and a level up) are said at once.
-    // Things said in a row (two lanes missing one tick apart) are gathered for a moment first:
-    // a reader skips a focus that has moved on by the time it looks.
+    // several (the lanes' three first letters) are said at once. Things said in a row (two lanes
+    // missing one tick apart) are gathered for a moment into one notice: each notice cuts off
+    // the speech before it.
     void say(const QString& text) {
         pendingText_ += (pendingText_.isEmpty() ? QString() : QStringLiteral(". ")) + text;
         if (gathering_) return;
@@ -288,7 +296,6 @@ public:
 
     void flush() {
         settling_ = false;
-        if (gathering_) return;  // the letters go with what is being said
         // A reader that is behind speaks only the last of the focus changes waiting for it:
         // letters that took the focus a moment ago and are still on show go along again.
         if (!pendingLetters_.empty() && clock_.isValid()) {
@@ -308,10 +315,10 @@ public:
                 }
             }
         }
-        if (pendingLetters_.size() == 1 && pendingText_.isEmpty()) {
+        if (pendingLetters_.size() == 1) {
             speaker_ = pendingLetters_.front();
             speak(speaker_);
-        } else if (!pendingLetters_.empty() || !pendingText_.isEmpty()) {
+        } else if (!pendingLetters_.empty()) {
             QStringList parts;
             for (QAccessibleInterface* l : pendingLetters_) {
                 parts << l->text(QAccessible::Name);
@@ -321,15 +328,16 @@ public:
                     spokenLetter_[l] = parts.back();
                 }
             }
-            if (!pendingText_.isEmpty()) parts << pendingText_;
             sayNow(parts.join(QStringLiteral(". ")));
         }
         pendingLetters_.clear();
-        pendingText_.clear();
+        // After the letters, as a notice: a reader that is behind skips a focus change when
+        // another follows, but never a notice.
+        if (!gathering_ && !pendingText_.isEmpty()) notify(std::exchange(pendingText_, {}));
     }
 
     int childCount() const override {
-        return static_cast<int>(models().size() + widgets().size()) + (said_.ids[0] ? 1 : 0);
+        return static_cast<int>(models().size() + widgets().size()) + (said_.ids[0] ? 2 : 0);
     }
     QAccessibleInterface* child(int i) const override {
         const auto& ms = models();
@@ -338,10 +346,20 @@ public:
         const auto ws = widgets();
         const int m = static_cast<int>(ws.size());
         if (i >= n && i - n < m) return ws[static_cast<std::size_t>(i - n)];
-        return i == n + m ? said_.now() : nullptr;
+        if (!said_.ids[0]) return nullptr;
+        return i == n + m ? said_.now() : i == n + m + 1 ? notices_.now() : nullptr;
     }
+    // Every object of a ring keeps its ring's place: a reader looks at a letter or a thing said
+    // some time after it took the focus, and drops it as gone when it has no place by then
+    // (the next one of the ring may have taken the focus meanwhile).
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0, n = childCount(); i < n; ++i)
+        const auto& ms = models();
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            if (ms[i].voices.holds(child)) return static_cast<int>(i);
+        const int said = static_cast<int>(ms.size() + widgets().size());
+        if (said_.holds(child)) return said;
+        if (notices_.holds(child)) return said + 1;
+        for (int i = static_cast<int>(ms.size()); i < said; ++i)
             if (this->child(i) == child) return i;
         return -1;
     }
@@ -448,6 +466,7 @@ public:
             if (letters.size() > 1) return sayNow(letters.join(QStringLiteral(". ")));
         }
         if (QAccessibleInterface* f = focusChild()) speak(f);
+        for (const QString& text : std::exchange(waiting_, {})) notify(text);
     }
 
 private:
@@ -463,14 +482,34 @@ private:
     // The text becomes the name of the next said object, which takes the focus now, or as
     // soon as the window is active (a screen says things in its Load, before it is shown).
     void sayNow(const QString& text) {
-        if (!said_.ids[0])
-            for (int twin = 0; twin < Ring::kSize; ++twin)
-                said_.ids[twin] = QAccessible::registerAccessibleInterface(new SaidAccessible(window_, twin));
+        makeSaid();
         auto* next = static_cast<SaidAccessible*>(said_.flip());
         next->text_ = text;
         speaker_ = next;
         spoken_ = false;
         speak(next);
+    }
+
+    void makeSaid() {
+        if (said_.ids[0]) return;
+        for (int twin = 0; twin < Ring::kSize; ++twin) {
+            said_.ids[twin] = QAccessible::registerAccessibleInterface(new SaidAccessible(window_, twin));
+            notices_.ids[twin] = QAccessible::registerAccessibleInterface(new SaidAccessible(window_, twin, true));
+        }
+    }
+
+    // The text shows as the next notice, now, or as soon as the window is active (a screen
+    // says things in its Load, before it is shown).
+    void notify(const QString& text) {
+        if (!window_->isActiveWindow()) {
+            waiting_ << text;
+            return;
+        }
+        makeSaid();
+        auto* next = static_cast<SaidAccessible*>(notices_.flip());
+        next->text_ = text;
+        QAccessibleEvent shown(next, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
     }
 
     void settle() {
@@ -563,6 +602,8 @@ private:
     mutable bool built_ = false;
     mutable std::vector<Child> children_;
     Ring said_;                                  // what the game says, before Qt 6.8
+    Ring notices_;                               // the same, when it is not letters
+    QStringList waiting_;                        // said before the window was active
     QAccessibleInterface* speaker_ = nullptr;    // what the game spoke last: a letter or a thing said
     bool spoken_ = false;                        // whether the last thing said has had the focus
     QAccessibleInterface* focus_ = nullptr;      // the focus as last told

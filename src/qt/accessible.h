@@ -20,8 +20,8 @@ void installAccessibility(QtHost& host);
 // which letters changed. Costs nothing while no one listens.
 void updateAccessibility(ScreenWindow& window);
 // Says a text to a screen reader from a window. Before Qt 6.8 there is no announcement:
-// the text is the name of an object of the window that takes the focus, at once when the
-// window is active, else when it becomes active.
+// the text shows as a notice of the window, at once when the window is active, else when
+// it becomes active.
 void announce(ScreenWindow& window, const QString& text, bool assertive);
 
 }  // namespace vl::qt

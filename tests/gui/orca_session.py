@@ -44,11 +44,18 @@ def spoken_text(rest):
     return rest[:cut] if cut >= 0 else rest
 
 
+# Orca names the role of a notice before its text.
+NOTICE = "notification "
+
+
 class Speech:
-    """One line Orca spoke: its text, and when (seconds since the epoch, from the log's clock)."""
+    """One line Orca spoke: its text, whether it was a notice (the role word taken off the
+    text), and when (seconds since the epoch, from the log's clock)."""
 
     def __init__(self, when, text):
-        self.when, self.text = when, text
+        self.when = when
+        self.notice = text.startswith(NOTICE)
+        self.text = text[len(NOTICE):] if self.notice else text
 
     def __repr__(self):
         return repr(self.text)

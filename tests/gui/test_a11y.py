@@ -155,20 +155,22 @@ class ScreenReader(unittest.TestCase):
 
     def hear(self):
         """Starts listening to what the game says: from Qt 6.8 on its announcements, before it the
-        name of each object that takes the focus. Returns the list that fills with (text,
-        assertive or None)."""
+        name of each object that takes the focus (letters) or shows as a notice (the rest).
+        Returns the list that fills with (text, assertive or None)."""
         heard = []
         if self.qt_version() >= (6, 8):
             def listen(event):
                 heard.append((event.any_data, event.detail1 == 2))
-            kind = "object:announcement"
+            kinds = ["object:announcement"]
         else:
             def listen(event):
-                if event.detail1 == 1:
+                if event.detail1 == 1 and (event.type.endswith("focused") or
+                                           event.source.getRole() == pyatspi.ROLE_NOTIFICATION):
                     heard.append((event.source.name, None))
-            kind = "object:state-changed:focused"
-        pyatspi.Registry.registerEventListener(listen, kind)
-        self.addCleanup(pyatspi.Registry.deregisterEventListener, listen, kind)
+            kinds = ["object:state-changed:focused", "object:state-changed:showing"]
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(listen, kind)
+            self.addCleanup(pyatspi.Registry.deregisterEventListener, listen, kind)
         pump(1.0)  # the program learns that someone listens
         return heard
 

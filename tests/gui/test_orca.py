@@ -65,7 +65,7 @@ class PlayedByEar(unittest.TestCase):
             if s is None:
                 break
             if s.text.startswith("あなたの成績"):
-                result = s.text
+                result, notice = s.text, s.notice
                 break
             letters += 1
             self.x.key(s.text[0].lower())
@@ -80,10 +80,8 @@ class PlayedByEar(unittest.TestCase):
         self.assertIn(strokes, (typed - 1, typed), "%s after %d letters heard and typed" % (result, typed))
         self.assertEqual([s.text for s in self.x.spoken() if s.text.startswith("あなたの成績")], [result],
                          "the result is said once")
+        self.assertTrue(notice, "a result is a notice, said wherever the focus is")
 
-    # Left out until its fault is found: in about half the runs of the whole suite the same
-    # three letters are heard again and again while the game runs on to its clear unheard.
-    @unittest.skip("the lanes heard by ear fail now and then; the cause is not found yet")
     def test_the_lanes_level_up_and_game_over_then_the_scores_are_heard(self):
         # An English session: the windows go by their English titles.
         self.start("en_US.UTF-8")
@@ -104,8 +102,9 @@ class PlayedByEar(unittest.TestCase):
                 elif part == "LEVEL 2":
                     level = part
         self.assertIsNotNone(level, "LEVEL 2 was not heard")
-        # Then the player stops: four misses, each heard once and in order, and the game is over.
-        self.hear(r"GAME OVER\.?", 60, "GAME OVER")
+        # Then the player stops: four misses, each heard once and in order, and the game is over
+        # (the last miss and the game over may come as one).
+        self.hear(r"(?:MISS 0\. )?GAME OVER\.?", 60, "GAME OVER")
         said = [p for s in self.x.spoken() for p in parts(s.text)]
         self.assertEqual(said.count("LEVEL 2"), 1, "LEVEL 2 is said once")
         misses = [p for p in said if p.startswith("MISS ")]
