@@ -8,7 +8,9 @@
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <xcb/xcb.h>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,13 @@ constexpr int kPictureLimitMb = 128;  // a broken or hostile picture file cannot
 // first screen is up (not before: it would compete with showing it), so they are there by
 // the time a screen asks.
 constexpr const char* kFolderPictures[] = {"fback.jpg", "spcity.jpg"};
+
+// The host while the game runs. Qt ends the program with exit() when the display goes, from
+// inside the event loop: the game's own way out never runs then, so the exit runs its last part.
+QtHost* running = nullptr;
+void endedFromOutside() {
+    if (QtHost* host = std::exchange(running, nullptr)) host->endedFromOutside();
+}
 
 }  // namespace
 
@@ -82,6 +91,7 @@ QtHost::QtHost() : programDir_(QCoreApplication::applicationDirPath().toStdStrin
 }
 
 QtHost::~QtHost() {
+    if (running == this) running = nullptr;
     {
         std::lock_guard lock(answers_->m);
         answers_->host = nullptr;
@@ -109,6 +119,9 @@ void QtHost::wakeAt(qint64 elapsedNs) {
 Millis QtHost::now() const { return (clock_.nsecsElapsed() + 500'000) / 1'000'000; }
 
 void QtHost::start(std::string_view first) {
+    running = this;
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(vl::endedFromOutside); });
     // A session that ends (a logout, a kill) leaves like the player's own END.
     qt::endOnSignals(this, [this] { dispatch([this] { desk_->end(); }); });
     desk_->start(first);
@@ -211,6 +224,11 @@ bool QtHost::storeScore(const std::string& file, const std::string& bytes, FileW
 }
 
 std::optional<std::string> QtHost::pendingScore(const std::string& file) { return scores_.pending(file); }
+
+void QtHost::endedFromOutside() {
+    if (desk_) desk_->lastWords();  // a game in play is kept, as closed
+    finishStores();
+}
 
 bool QtHost::finishStores() {
     if (history_) history_->endBy(std::chrono::steady_clock::now() + qt::HistoryWriter::exitWait);

@@ -93,6 +93,9 @@ public:
     // Waits for the score stores still on their way, up to the end's bound (false, with a
     // line for each, when some were given up), then for the history's games, up to its own.
     bool finishStores();
+    // The program is ending by exit() from inside Qt (its display lost): the screens' last
+    // words, then the stores as above.
+    void endedFromOutside();
 
     // Host
     std::string timeOfDay() override;

@@ -111,6 +111,8 @@ bool StoreWriter::finish(std::chrono::milliseconds limit) {
 }
 
 bool StoreWriter::finishAll(std::chrono::milliseconds limit) {
+    // Once the bound has passed the end waits no more, and what was lost is said already.
+    if (gaveUp_) return finish(std::chrono::milliseconds(0));
     if (finish(limit)) return true;
     std::vector<State::Job> left;  // the last store of each file
     {

@@ -105,11 +105,16 @@ void Desktop::close(Screen& s) {
         s.discard();
 }
 
-void Desktop::end() {
+void Desktop::lastWords() {
     if (ended_ || ending_) return;
     ending_ = true;
     for (Screen* s : std::vector<Screen*>(open_))
         if (s->isOpen() && s->end_) call(s->end_);
+}
+
+void Desktop::end() {
+    if (ended_ || ending_) return;
+    lastWords();
     while (!open_.empty()) close(*open_.back());
     ended_ = true;
     pending_.clear();

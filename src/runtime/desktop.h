@@ -84,6 +84,9 @@ public:
     void open(std::string_view name);
     void close(Screen& s);
     void end();
+    // The program ends past the game's own way (its display gone): each open screen has its
+    // last word, and nothing more runs.
+    void lastWords();
     void moveWindow(Screen& s);
     void randomize() { host_->randomize(); }
     double rnd() { return host_->rnd(); }

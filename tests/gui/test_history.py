@@ -72,17 +72,25 @@ class History(unittest.TestCase):
         self.assertLess(total / timed, 5000, letters)
 
     def test_a_game_in_play_when_the_session_ends_is_kept_as_closed(self):
-        # A logout or a kill (SIGTERM) during a lanes game: the program ends by that signal
-        # and the game is in the history, closed, with the time it ran.
-        menu = self.to_menu()
-        modes = self.go(menu, "main", "start", "gemenu")
-        self.go(modes, "gemenu", "lanes", "vlns")
-        time.sleep(2)
-        self.x.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(self.x.proc.wait(timeout=10), -signal.SIGTERM)
-        games = self.history()
-        self.assertEqual([(g["mode"], g["outcome"]) for g in games], [("lanes", "closed")])
-        self.assertAlmostEqual(float(games[0]["seconds"]), 2, delta=test_e2e.SLACK + 0.5)
+        # A logout or a kill (SIGTERM), or the display gone, during a lanes game: the program
+        # ends as that way says and the game is in the history, closed, with the time it ran.
+        for how, status in (("SIGTERM", -signal.SIGTERM), ("display lost", 1)):
+            with self.subTest(how):
+                if how != "SIGTERM":
+                    self.x.close()
+                    self.x = XSession(test_e2e.BINDIR)
+                menu = self.to_menu()
+                modes = self.go(menu, "main", "start", "gemenu")
+                self.go(modes, "gemenu", "lanes", "vlns")
+                time.sleep(2)
+                if how == "SIGTERM":
+                    self.x.proc.send_signal(signal.SIGTERM)
+                else:
+                    self.x.xvfb.kill()
+                self.assertEqual(self.x.proc.wait(timeout=10), status)
+                games = self.history()
+                self.assertEqual([(g["mode"], g["outcome"]) for g in games], [("lanes", "closed")])
+                self.assertAlmostEqual(float(games[0]["seconds"]), 2, delta=test_e2e.SLACK + 0.5)
 
     def program_log(self):
         self.x.log.flush()
