@@ -1,6 +1,7 @@
 """The game on Wayland alone, under weston headless (no X server at all): one maximised
 window of the game's, the screens in it at their places around the centred stage, read
-back through weston's own screenshots, and driven by a screen reader's presses.
+back through weston's own screenshots, and driven by a screen reader's presses; the
+information screen's web page drawn inside its screen.
 
 Usage: dbus-run-session -- test_wayland_stage.py BINDIR
 """
@@ -8,6 +9,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -65,7 +67,7 @@ class Weston:
         stop(self.weston)
 
     def start(self):
-        for name in ("vorlane2", "fback.jpg", "spcity.jpg"):
+        for name in ("vorlane2", "vorlane2-web", "fback.jpg", "spcity.jpg"):
             shutil.copy2(os.path.join(BINDIR, name), self.tmp)
         self.out = os.path.join(self.tmp, "program.log")
         with open(self.out, "w") as f:
@@ -130,7 +132,8 @@ class OnWestonAlone(unittest.TestCase):
     def setUp(self):
         tmp = tempfile.mkdtemp(prefix="vorlane2-stage-")
         self.addCleanup(shutil.rmtree, tmp, True)
-        self.w = Weston(tmp, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+        self.w = Weston(tmp, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
+                              "QTWEBENGINE_DISABLE_SANDBOX": "1"})
         self.addCleanup(self.w.close)
 
     def at(self, name):
@@ -166,7 +169,8 @@ class OnWestonAlone(unittest.TestCase):
         buttons = {b.name: b for b in walk(self.screen(screen)) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         self.assertTrue(buttons[caption].queryAction().doAction(0))
 
-    def test_the_screens_stand_on_the_centred_stage_in_one_window(self):
+    def start_game(self):
+        """Starts the game on weston's settled desktop, and returns that bare desktop."""
         # The shell fades its desktop in a moment after the compositor is up.
         shots = [self.w.screenshot()]
 
@@ -174,12 +178,15 @@ class OnWestonAlone(unittest.TestCase):
             shots.append(self.w.screenshot())
             return shots[-1] == shots[-2] and pixel(shots[-1], 5, SIZE[1] - 5) != (0, 0, 0)
         self.assertTrue(wait_for(settled, 20, 0.3), "weston's shell drew no desktop")
-        bare = shots[-1]
         self.w.start()
         self.assertTrue(wait_for(self.w.origin, 15), "the game's window was never configured: " + self.w.log()[-2000:])
         self.origin = self.w.origin()
         self.top = SIZE[1] - int(CONFIGURE.findall(self.w.log())[-1][1])  # the panel's height
         self.assertGreater(self.top, 0, "no panel: the free area is the whole output")
+        return shots[-1]
+
+    def test_the_screens_stand_on_the_centred_stage_in_one_window(self):
+        bare = self.start_game()
         self.wait_shown(self.at("oxbes"), bare)
         self.wait_shown(self.at("main"), bare)
 
@@ -204,6 +211,42 @@ class OnWestonAlone(unittest.TestCase):
         self.assertTrue(any('set_title("%s")' % t in log for t in TITLES["ending"]), "the credits' title")
         self.assertIn("set_maximized()", log)
         self.assertNotIn("set_fullscreen(", log)
+
+    def test_the_web_page_shows_inside_the_information_screen(self):
+        bare = self.start_game()
+        self.wait_shown(self.at("main"), bare)
+        self.press("main", "< INFOMATION >")
+        x, y, w, _ = self.at("info")
+        self.wait_shown((x, y, w, 215), bare, 5)
+        self.press("info", "OK!")
+        # The web view's place in the grown screen: 240, 3600 twips, 7095 x 3495.
+        page = (x + 16, y + 240, 473, 233)
+        page_colour = (0x1d, 0x2b, 0x3a)  # the home page's background
+
+        def drawn():
+            shot = self.w.screenshot()
+            inside = [pixel(shot, px, py) for py in range(page[1], page[1] + page[3], 7)
+                      for px in range(page[0], page[0] + page[2], 7)]
+            return shot if inside.count(page_colour) > len(inside) // 2 and (255, 255, 255) in inside else None
+        shot = wait_for(drawn, 30, 0.5)
+        self.assertIsNotNone(shot, "the home page never showed in the web view: " + self.w.log()[-2000:])
+        # Inside its place and not beyond: the screen's own face around it.
+        for px, py in ((page[0] - 3, page[1] + 50), (page[0] + 50, page[1] - 3), (page[0] + 50, page[1] + page[3] + 3)):
+            self.assertNotEqual(pixel(shot, px, py), page_colour, "the page spills out at %d, %d" % (px, py))
+        status = [n.name for n in walk(self.screen("info")) if n.name and "VORLANE 2" in n.name and "ホーム" in n.name]
+        self.assertTrue(status, "the status line names the page")
+
+        # A helper that stops answering keeps nothing: NO! returns to the menu at once.
+        helpers = subprocess.run(["pgrep", "-P", str(self.w.program.pid), "-x", "vorlane2-web"],
+                                 capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(helpers), 1, "one web helper under the game")
+        os.kill(int(helpers[0]), signal.SIGSTOP)
+        self.addCleanup(lambda: subprocess.run(["kill", "-CONT", helpers[0]], stderr=subprocess.DEVNULL))
+        self.press("info", "NO!")
+        self.wait_shown(self.at("main"), bare, 2)
+        self.assertEqual(self.w.program.poll(), None, "the game is still running")
+        self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", self.w.log())), 1,
+                         "the page opened no window of its own")
 
 
 if __name__ == "__main__":
