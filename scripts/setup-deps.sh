@@ -27,7 +27,7 @@ build=(build-essential $(build_depends))
 fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-ocr-a fonts-comic-neue)
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
 system=(mmdebstrap dpkg-dev iproute2 xvfb xauth xdotool x11-utils)
-suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
+suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil python3-gi openbox
     dbus-daemon at-spi2-core python3-pyatspi strace orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     libglib2.0-bin sqlite3)
 # The programs the suites, benchmarks and scripts start, each by the package that brings it:
