@@ -247,6 +247,51 @@ class OnMutter(Stage, unittest.TestCase):
         time.sleep(0.02)
 
 
+
+@unittest.skipUnless(shutil.which("kwin_wayland") and shutil.which("weston-terminal"),
+                     "kwin_wayland or weston-terminal is missing")
+class OnKwin(Stage, unittest.TestCase):
+    name = "kwin"
+
+    def start_compositor(self):
+        # The installed kwin_wayland carries a file capability that a container may not grant,
+        # and then does not start at all: a plain copy has none.
+        kwin = os.path.join(self.tmp, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), kwin)
+        os.chmod(kwin, 0o755)
+        self.compositor_log = os.path.join(self.tmp, "kwin.log")
+        with open(self.compositor_log, "w") as f:
+            self.compositor = subprocess.Popen(
+                [kwin, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
+                 "--socket", self.socket, "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1])],
+                # Its fake input is for programs it knows: the suite's input client is none.
+                env=dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1"), stdout=f, stderr=subprocess.STDOUT)
+        self.addCleanup(stop, self.compositor)
+
+    def start_input(self):
+        self.fake = subprocess.Popen([os.path.join(BINDIR, "vl_fake_input")], env=self.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        self.addCleanup(stop, self.fake)
+
+    def send(self, line):
+        self.fake.stdin.write(line + "\n")
+        self.fake.stdin.flush()
+        self.assertEqual(self.fake.stdout.readline(), "ok\n", "KWin's fake input did not take " + line)
+
+    def move(self, x, y):
+        self.send("move %d %d" % (x, y))
+        time.sleep(0.02)
+
+    def button(self, down):
+        self.send("button %d %d" % (BTN_LEFT, down))
+        time.sleep(0.05)
+
+    def key(self, code):
+        self.send("key %d 1" % code)
+        self.send("key %d 0" % code)
+        time.sleep(0.02)
+
+
 if __name__ == "__main__":
     BINDIR = sys.argv.pop(1)
     unittest.main(verbosity=2)
