@@ -1,7 +1,9 @@
 """The game on Wayland alone under GNOME's mutter and KDE's KWin, headless: the screens at
 their places on the centred stage, seen where the compositor sends the pointer; a click
 beside them reaching the window below; a drag by the strip; keys in the sprint; one
-top-level surface for the whole game. Input goes in through each compositor's own
+top-level surface for the whole game. Under KWin, through its own screenshots, the menu
+painted at its place and nowhere else, the information screen's web page inside it, and
+the credits over the menu (mutter gives pictures of its screen only to a screen cast). Input goes in through each compositor's own
 interface for remote input (mutter's remote desktop on D-Bus, KWin's fake input).
 
 Usage: dbus-run-session -- test_wayland_desktops.py BINDIR
@@ -19,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_a11y import TITLES, start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
 from test_e2e import AT, GEOMETRY, centre  # noqa: E402
 from test_wayland import CONFIGURE, POINTER, US_KEYS, read  # noqa: E402
+from test_wayland_stage import changed, page_drawn, page_place, pixel  # noqa: E402
 from xsession import Window, stop, wait_for  # noqa: E402
 
 BINDIR = None
@@ -37,7 +40,8 @@ class Stage:
         os.mkdir(runtime, 0o700)
         self.socket = "vorlane-w30-%s-%d" % (self.name, os.getpid())
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.socket, XDG_SESSION_TYPE="wayland")
+        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.socket, XDG_SESSION_TYPE="wayland",
+                        QTWEBENGINE_DISABLE_SANDBOX="1")
         self.start_compositor()
         self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(runtime, self.socket)), 20),
                         "%s did not start: %s" % (self.name, read(self.compositor_log)[-2000:]))
@@ -167,6 +171,37 @@ class Stage:
         band = self.at("ending")
         self.assertTrue(wait_for(lambda: self.inside(band.x + 5, band.y + 5), 3), "the credits are not at their place")
 
+    def test_what_the_compositor_shows(self):
+        if not hasattr(self, "screenshot"):
+            self.skipTest("no screenshots from " + self.name)
+        # The terminal below is black inside its frame: whatever is not black there is the game's.
+        inner = 20
+        black = [bytes((OUTPUT[0] - 2 * inner) * 3)] * OUTPUT[1]
+        menu = self.at("main")
+        seen = []
+
+        def only(want):
+            shot = [row[3 * inner:-3 * inner] for row in self.screenshot()[:OUTPUT[1] - inner]]
+            painted = changed(black, shot, 60)
+            seen.append(painted and (painted[0] + inner,) + painted[1:])
+            return seen[-1] == want
+        self.assertTrue(wait_for(lambda: only(menu.geometry), 20, 0.3), "painted %s, not the menu" % seen[-1:])
+
+        self.click_at(centre(menu, AT["main"]["info"]))
+        self.assertTrue(self.titled("info"))
+        info = self.at("info")
+        self.click_at(centre(info, (2400, 2640, 615, 375)))  # OK!
+        page = page_place((info.x, info.y))
+        self.assertTrue(wait_for(lambda: page_drawn(self.screenshot(), page), 30, 0.5),
+                        "the home page never showed in its place in the web view")
+        self.click_at(centre(info, AT["info"]["no"]))
+        self.assertTrue(wait_for(lambda: only(menu.geometry), 5, 0.2), "painted %s, not the menu" % seen[-1:])
+
+        self.click_at(centre(menu, (3840, 3150, 1815, 255)))  # < CREDITS >
+        self.assertTrue(wait_for(lambda: pixel(self.screenshot(), menu.x + 100, menu.y + 5) == (0, 0, 0), 10, 0.2),
+                        "the credits did not come over the menu")
+        self.assertNotEqual(pixel(self.screenshot(), menu.x + 30, menu.y + menu.h - 3), (0, 0, 0), "the menu below is gone")
+
     def screen(self, name, timeout=10):
         def find():
             for app in pyatspi.Registry.getDesktop(0):
@@ -265,13 +300,43 @@ class OnKwin(Stage, unittest.TestCase):
                 [kwin, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
                  "--socket", self.socket, "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1])],
                 # Its fake input is for programs it knows: the suite's input client is none.
-                env=dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1"), stdout=f, stderr=subprocess.STDOUT)
+                env=dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1"),
+                stdout=f, stderr=subprocess.STDOUT)
         self.addCleanup(stop, self.compositor)
 
     def start_input(self):
         self.fake = subprocess.Popen([os.path.join(BINDIR, "vl_fake_input")], env=self.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
         self.addCleanup(stop, self.fake)
+
+    def screenshot(self):
+        """The output as rows of RGB bytes, through KWin's own screenshots."""
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        r, w = os.pipe()
+        fds = Gio.UnixFDList()
+        fds.append(w)  # a copy of its own, closed with the list
+        os.close(w)
+        try:
+            reply, _ = bus.call_with_unix_fd_list_sync(
+                "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
+                GLib.Variant("(a{sv}h)", ({}, 0)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 10000, fds, None)
+            meta = reply.unpack()[0]
+            # 6: 32-bit premultiplied ARGB, blue first in memory.
+            self.assertEqual((meta["format"], meta["width"], meta["height"], meta["stride"]),
+                             (6, OUTPUT[0], OUTPUT[1], OUTPUT[0] * 4), meta)
+            # KWin writes the picture once it has answered: read as much as it said.
+            raw = bytearray()
+            while len(raw) < OUTPUT[0] * OUTPUT[1] * 4:
+                part = os.read(r, 1 << 20)
+                self.assertTrue(part, "KWin's picture ended early")
+                raw += part
+        finally:
+            os.close(r)
+        rgb = subprocess.run(["convert", "-size", "%dx%d" % OUTPUT, "-depth", "8", "bgra:-", "-depth", "8", "rgb:-"],
+                             input=bytes(raw), capture_output=True, check=True, timeout=20).stdout
+        row = OUTPUT[0] * 3
+        return [rgb[y:y + row] for y in range(0, len(rgb), row)]
 
     def send(self, line):
         self.fake.stdin.write(line + "\n")

@@ -105,6 +105,24 @@ def pixel(shot, x, y):
     return tuple(shot[y][3 * x:3 * x + 3])
 
 
+PAGE_COLOUR = (0x1d, 0x2b, 0x3a)  # the home page's background
+
+
+def page_place(info):
+    """The web view's place in the grown information screen at (x, y): 240, 3600 twips, 7095 x 3495."""
+    return (info[0] + 16, info[1] + 240, 473, 233)
+
+
+def page_drawn(shot, page):
+    """Whether the home page shows in that place of the shot: its background over most of
+    it, its white heading, and the screen's own face just around it."""
+    inside = [pixel(shot, px, py) for py in range(page[1], page[1] + page[3], 7)
+              for px in range(page[0], page[0] + page[2], 7)]
+    around = [pixel(shot, page[0] - 3, page[1] + 50), pixel(shot, page[0] + 50, page[1] - 3),
+              pixel(shot, page[0] + 50, page[1] + page[3] + 3)]
+    return inside.count(PAGE_COLOUR) > len(inside) // 2 and (255, 255, 255) in inside and PAGE_COLOUR not in around
+
+
 def changed(before, after, top):
     """The bounds of what differs between two shots below the panel."""
     points = []
@@ -219,20 +237,9 @@ class OnWestonAlone(unittest.TestCase):
         x, y, w, _ = self.at("info")
         self.wait_shown((x, y, w, 215), bare, 5)
         self.press("info", "OK!")
-        # The web view's place in the grown screen: 240, 3600 twips, 7095 x 3495.
-        page = (x + 16, y + 240, 473, 233)
-        page_colour = (0x1d, 0x2b, 0x3a)  # the home page's background
-
-        def drawn():
-            shot = self.w.screenshot()
-            inside = [pixel(shot, px, py) for py in range(page[1], page[1] + page[3], 7)
-                      for px in range(page[0], page[0] + page[2], 7)]
-            return shot if inside.count(page_colour) > len(inside) // 2 and (255, 255, 255) in inside else None
-        shot = wait_for(drawn, 30, 0.5)
-        self.assertIsNotNone(shot, "the home page never showed in the web view: " + self.w.log()[-2000:])
-        # Inside its place and not beyond: the screen's own face around it.
-        for px, py in ((page[0] - 3, page[1] + 50), (page[0] + 50, page[1] - 3), (page[0] + 50, page[1] + page[3] + 3)):
-            self.assertNotEqual(pixel(shot, px, py), page_colour, "the page spills out at %d, %d" % (px, py))
+        page = page_place((x, y))
+        self.assertTrue(wait_for(lambda: page_drawn(self.w.screenshot(), page), 30, 0.5),
+                        "the home page never showed in its place in the web view: " + self.w.log()[-2000:])
         status = [n.name for n in walk(self.screen("info")) if n.name and "VORLANE 2" in n.name and "ホーム" in n.name]
         self.assertTrue(status, "the status line names the page")
 
