@@ -43,10 +43,6 @@ void DrawnPage::take(const QList<int>& n, const QByteArray& bytes) {
     update(QRectF(x / r, y / r, w / r, h / r).toAlignedRect());
 }
 
-void DrawnPage::setShape(int cursorShape) {
-    if (cursorShape >= 0 && cursorShape <= Qt::LastCursor) setCursor(Qt::CursorShape(cursorShape));
-}
-
 void DrawnPage::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     // White until the first picture, as a blank page is.

@@ -16,7 +16,6 @@ public:
 
     // A "frame" line's six numbers, and the bytes that came after it.
     void take(const QList<int>& numbers, const QByteArray& bytes);
-    void setShape(int cursorShape);
 
     // The bytes a "frame" line says will follow it; -1 for a line that is no frame's.
     static qsizetype frameBytes(const QList<int>& numbers);

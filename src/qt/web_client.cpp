@@ -218,8 +218,8 @@ private:
         while ((frameBytes_ < 0 || takeFrame()) && proc_->canReadLine()) {
             const QString line = QString::fromUtf8(proc_->readLine()).chopped(1);
             const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
-            // Pictures and the pointer's shape say the process is there, nothing about the page.
-            moved = moved || (word != "alive" && word != "frame" && word != "cursor");
+            // Pictures say the process is there, nothing about the page.
+            moved = moved || (word != "alive" && word != "frame");
             if (word == "frame" && drawn_) {
                 frame_.clear();
                 for (const QString& n : rest.split(' ')) frame_.append(n.toInt());
@@ -228,8 +228,6 @@ private:
                     proc_->kill();  // the pictures can no longer be told from the lines
                     return;
                 }
-            } else if (word == "cursor" && drawn_) {
-                drawn_->setShape(rest.toInt());
             } else if (word == "loading") {
                 loading_ = true;
             } else if (word == "title") {

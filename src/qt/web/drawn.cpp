@@ -92,12 +92,7 @@ bool Drawn::handle(const QList<QByteArray>& w) {
 bool Drawn::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w != &view_ && !view_.isAncestorOf(w))) return false;
-    if (e->type() == QEvent::CursorChange && w == target() && w->cursor().shape() != cursor_) {
-        cursor_ = w->cursor().shape();
-        write_("cursor " + QByteArray::number(int(cursor_)) + '\n');
-    } else if ((e->type() == QEvent::Paint || e->type() == QEvent::Resize) && !grabbing_) {
-        soon();
-    }
+    if ((e->type() == QEvent::Paint || e->type() == QEvent::Resize) && !grabbing_) soon();
     return false;
 }
 

@@ -36,5 +36,4 @@ private:
     bool grabbing_ = false;
     bool waiting_ = false;  // the last picture is not shown yet: the next waits for it
     bool wanted_ = false;   // something changed while it waited
-    Qt::CursorShape cursor_ = Qt::ArrowCursor;
 };
