@@ -32,6 +32,7 @@ KEY_LEFTSHIFT = 42
 
 class Stage:
     """The cases, for a compositor that a subclass starts and drives."""
+    screenshot = None  # the output as rows of RGB bytes, where the compositor gives pictures
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="vorlane2-desktops-")
@@ -172,7 +173,7 @@ class Stage:
         self.assertTrue(wait_for(lambda: self.inside(band.x + 5, band.y + 5), 3), "the credits are not at their place")
 
     def test_what_the_compositor_shows(self):
-        if not hasattr(self, "screenshot"):
+        if not self.screenshot:
             self.skipTest("no screenshots from " + self.name)
         # The terminal below is black inside its frame: whatever is not black there is the game's.
         inner = 20
@@ -232,6 +233,15 @@ class OnMutter(Stage, unittest.TestCase):
     name = "mutter"
 
     def start_compositor(self):
+        # mutter gives pictures of its screen only as a screen cast, through PipeWire.
+        self.pipewire = None
+        if shutil.which("pipewire") and shutil.which("wireplumber") and shutil.which("gst-launch-1.0"):
+            self.pipewire = [subprocess.Popen([name], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             for name in ("pipewire", "wireplumber")]
+            for p in self.pipewire:
+                self.addCleanup(stop, p)
+            self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"], "pipewire-0")),
+                                     10), "PipeWire did not start")
         self.compositor_log = os.path.join(self.tmp, "mutter.log")
         with open(self.compositor_log, "w") as f:
             self.compositor = subprocess.Popen(
@@ -247,15 +257,51 @@ class OnMutter(Stage, unittest.TestCase):
                                                   "CreateSession"), 10)
         self.assertTrue(self.session, "no remote desktop session")
         self.session = self.session[0]
+        if self.pipewire:
+            self.cast()
         self.call(self.session, "org.gnome.Mutter.RemoteDesktop.Session", "Start")
-        # Relative moves only (absolute ones need a screen cast): from the top left corner on.
+        if self.pipewire:
+            self.assertTrue(wait_for(lambda: (self.main.iteration(False), self.node)[1], 10), "no screen cast")
+            self.screenshot = self.screencast_shot
+        # Relative moves: from the top left corner on.
         self.do("NotifyPointerMotionRelative", "(dd)", -OUTPUT[0] * 2, -OUTPUT[1] * 2)
         self.pos = (0, 0)
 
-    def call(self, path, interface, method, args=None):
+    def cast(self):
+        """A screen cast of the monitor beside the remote desktop session; its PipeWire node
+        comes once the session starts."""
+        from gi.repository import GLib
+        session_id = self.call(self.session, "org.freedesktop.DBus.Properties", "Get",
+                               GLib.Variant("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session", "SessionId")))[0]
+        cast = self.call("/org/gnome/Mutter/ScreenCast", "org.gnome.Mutter.ScreenCast", "CreateSession",
+                         GLib.Variant("(a{sv})", ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)),
+                         "org.gnome.Mutter.ScreenCast")[0]
+        stream = self.call(cast, "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
+                           GLib.Variant("(sa{sv})", ("", {})), "org.gnome.Mutter.ScreenCast")[0]
+        self.node = None
+        self.main = GLib.MainContext.default()
+
+        def added(_connection, _sender, _path, _interface, _signal, params):
+            self.node = params.unpack()[0]
+        self.bus.signal_subscribe(None, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded", stream, None, 0,
+                                  added)
+
+    def screencast_shot(self):
+        """The output as rows of RGB bytes: one frame of mutter's screen cast."""
+        raw = os.path.join(self.tmp, "shot.raw")
+        subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", "path=%d" % self.node, "num-buffers=1", "!",
+                        "videoconvert", "!", "video/x-raw,format=RGB,width=%d,height=%d" % OUTPUT, "!", "filesink",
+                        "location=" + raw], env=self.env, check=True, timeout=20, capture_output=True)
+        with open(raw, "rb") as f:
+            rgb = f.read()
+        row = OUTPUT[0] * 3
+        self.assertEqual(len(rgb), row * OUTPUT[1], "one whole frame")
+        return [rgb[y:y + row] for y in range(0, len(rgb), row)]
+
+    def call(self, path, interface, method, args=None, service="org.gnome.Mutter.RemoteDesktop"):
         from gi.repository import Gio
         try:
-            return self.bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, interface, method, args, None,
+            return self.bus.call_sync(service, path, interface, method, args, None,
                                       Gio.DBusCallFlags.NONE, 5000, None).unpack()
         except Exception:  # not on the bus yet
             return None

@@ -30,6 +30,20 @@ def read(path):
         return f.read()
 
 
+def signal_if_there(pid, sig):
+    try:
+        os.kill(pid, sig)
+    except ProcessLookupError:
+        pass
+
+
+def children(pid):
+    found = []
+    for task in glob.glob("/proc/%d/task/*/children" % pid):
+        found += [int(c) for c in read(task).split()]
+    return found
+
+
 def bounds(points):
     xs, ys = [p[0] for p in points], [p[1] for p in points]
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if points else None
@@ -244,11 +258,10 @@ class OnWestonAlone(unittest.TestCase):
         self.assertTrue(status, "the status line names the page")
 
         # A helper that stops answering keeps nothing: NO! returns to the menu at once.
-        helpers = subprocess.run(["pgrep", "-P", str(self.w.program.pid), "-x", "vorlane2-web"],
-                                 capture_output=True, text=True).stdout.split()
+        helpers = [c for c in children(self.w.program.pid) if read("/proc/%d/comm" % c).strip() == "vorlane2-web"]
         self.assertEqual(len(helpers), 1, "one web helper under the game")
-        os.kill(int(helpers[0]), signal.SIGSTOP)
-        self.addCleanup(lambda: subprocess.run(["kill", "-CONT", helpers[0]], stderr=subprocess.DEVNULL))
+        os.kill(helpers[0], signal.SIGSTOP)
+        self.addCleanup(signal_if_there, helpers[0], signal.SIGCONT)
         self.press("info", "NO!")
         self.wait_shown(self.at("main"), bare, 2)
         self.assertEqual(self.w.program.poll(), None, "the game is still running")
