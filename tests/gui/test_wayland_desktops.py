@@ -1,10 +1,11 @@
 """The game on Wayland alone under GNOME's mutter and KDE's KWin, headless: the screens at
 their places on the centred stage, seen where the compositor sends the pointer; a click
 beside them reaching the window below; a drag by the strip; keys in the sprint; one
-top-level surface for the whole game. Under KWin, through its own screenshots, the menu
-painted at its place and nowhere else, the information screen's web page inside it, and
-the credits over the menu (mutter gives pictures of its screen only to a screen cast). Input goes in through each compositor's own
-interface for remote input (mutter's remote desktop on D-Bus, KWin's fake input).
+top-level surface for the whole game. Through each compositor's own pictures of its
+screen (KWin's screenshots, mutter's screen cast through PipeWire): the menu painted at its
+place and nowhere else, the information screen's web page inside it, the credits over the
+menu. Input goes in through each compositor's own interface for remote input (mutter's
+remote desktop on D-Bus, KWin's fake input).
 
 Usage: dbus-run-session -- test_wayland_desktops.py BINDIR
 """
