@@ -1,5 +1,7 @@
 #include "qt/drawn_page.h"
 
+#include <cstring>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,11 +37,13 @@ void DrawnPage::take(const QList<int>& n, const QByteArray& bytes) {
         shown_ = QImage(whole, QImage::Format_ARGB32_Premultiplied);
         shown_.fill(Qt::white);
     }
-    shown_.setDevicePixelRatio(devicePixelRatioF());
+    // Drawn at the helper's scale, shown across the whole view: the game's scale may have
+    // changed since the helper started (the window went to another output).
+    const qreal r = width() > 0 ? qreal(whole.width()) / width() : devicePixelRatioF();
+    shown_.setDevicePixelRatio(r);
     const int x = n[2], y = n[3], w = n[4], h = n[5];
     for (int row = 0; row < h; ++row)
         std::memcpy(shown_.scanLine(y + row) + x * 4, bytes.constData() + qsizetype(row) * w * 4, size_t(w) * 4);
-    const qreal r = devicePixelRatioF();
     update(QRectF(x / r, y / r, w / r, h / r).toAlignedRect());
 }
 

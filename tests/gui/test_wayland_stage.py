@@ -1,7 +1,7 @@
 """The game on Wayland alone, under weston headless (no X server at all): one maximised
 window of the game's, the screens in it at their places around the centred stage, read
 back through weston's own screenshots, and driven by a screen reader's presses; the
-information screen's web page drawn inside its screen.
+information screen's web page drawn inside its screen, and drawn sharp at twice the scale.
 
 Usage: dbus-run-session -- test_wayland_stage.py BINDIR
 """
@@ -58,8 +58,8 @@ def union(*rects):
 class Weston:
     """weston headless with its shell's panel, a game on it, its screenshots."""
 
-    def __init__(self, tmp, extra_env=None):
-        self.tmp = tmp
+    def __init__(self, tmp, extra_env=None, scale=1):
+        self.tmp, self.scale = tmp, scale
         runtime = os.path.join(tmp, "runtime")
         os.mkdir(runtime, 0o700)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
@@ -69,7 +69,7 @@ class Weston:
         self.weston = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
              "--socket=" + self.env["WAYLAND_DISPLAY"], "--width=%d" % SIZE[0], "--height=%d" % SIZE[1],
-             "--log=" + os.path.join(tmp, "weston.log")],
+             "--scale=%d" % scale, "--log=" + os.path.join(tmp, "weston.log")],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: os.path.exists(os.path.join(runtime, self.env["WAYLAND_DISPLAY"])), 20):
             raise RuntimeError("weston did not start")
@@ -111,7 +111,7 @@ class Weston:
         png = glob.glob(os.path.join(folder, "*.png"))[0]
         raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True,
                              timeout=20).stdout
-        row = SIZE[0] * 3
+        row = SIZE[0] * self.scale * 3
         return [raw[y:y + row] for y in range(0, len(raw), row)]
 
 
@@ -267,6 +267,26 @@ class OnWestonAlone(unittest.TestCase):
         self.assertEqual(self.w.program.poll(), None, "the game is still running")
         self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", self.w.log())), 1,
                          "the page opened no window of its own")
+
+    def test_the_page_is_drawn_sharp_at_twice_the_scale(self):
+        self.w.close()
+        tmp = tempfile.mkdtemp(prefix="vorlane2-stage-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        self.w = Weston(tmp, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
+                              "QTWEBENGINE_DISABLE_SANDBOX": "1"}, scale=2)
+        self.addCleanup(self.w.close)
+        self.start_game()
+        self.press("main", "< INFOMATION >")
+        self.press("info", "OK!")
+        x, y, _, _ = self.at("info")
+        page = tuple(2 * v for v in page_place((x, y)))  # in the output's pixels
+        shot = wait_for(lambda: (lambda s: s if page_drawn(s, page) else None)(self.w.screenshot()), 30, 0.5)
+        self.assertIsNotNone(shot, "the home page never showed in its place at twice the scale")
+        # A page drawn at the single scale and stretched fills every 2 x 2 block with one colour;
+        # one drawn at the output's own scale has its letters' edges inside the blocks.
+        split = sum(1 for py in range(page[1], page[1] + page[3], 2) for px in range(page[0], page[0] + page[2], 2)
+                    if len({pixel(shot, px + dx, py + dy) for dx in (0, 1) for dy in (0, 1)}) > 1)
+        self.assertGreater(split, 500, "the page is stretched, not drawn at the output's scale")
 
 
 if __name__ == "__main__":
