@@ -27,7 +27,7 @@ build=(build-essential $(build_depends))
 fonts=(fonts-liberation2 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-ocr-a fonts-comic-neue)
 packaging=(debhelper dpkg-dev lintian appstream desktop-file-utils)
 system=(mmdebstrap dpkg-dev iproute2 xvfb xauth xdotool x11-utils)
-suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil openbox
+suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil python3-gi openbox
     dbus-daemon at-spi2-core python3-pyatspi strace orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     libglib2.0-bin sqlite3)
 # The programs the suites, benchmarks and scripts start, each by the package that brings it:
@@ -45,11 +45,11 @@ programs=(
     ibus:ibus ibus-daemon:ibus fcitx5:fcitx5 fcitx5-remote:fcitx5 fusermount3:fuse3
     lintian:lintian appstreamcli:appstream desktop-file-validate:desktop-file-utils
     dpkg-buildpackage:dpkg-dev readelf:binutils clang:clang python3:python3 cmake:cmake msgfmt:gettext
-    make:make
+    make:make pipewire:pipewire wireplumber:wireplumber gst-launch-1.0:gstreamer1.0-tools
 )
 testing=("${programs[@]#*:}" "${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev
     ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6 fuse3 libfuse3-dev x11-xserver-utils wmctrl tint2
-    kwin-wayland)
+    kwin-wayland gstreamer1.0-pipewire gstreamer1.0-plugins-base)
 
 # Strings in the suites that name a program on this machine: each must be in the table above,
 # or come with every Debian system (Essential or required). It runs where someone installed a

@@ -17,10 +17,12 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
+#include "qt/drawn_page.h"
 #include "qt/session_end.h"
 #include "runtime/texts.h"
 
@@ -95,14 +97,19 @@ constexpr int kSilenceMs = 15000;
 // when it fails to.
 constexpr int kStillMs = 30000;
 
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 // The engine in its own process, drawing into a native window of ours that the host
-// places and shows like any widget. A process that died is started again at the
-// next address asked for.
+// places and shows like any widget; on Wayland, where no program's window goes into
+// another's, on no screen at all, sending pictures for a widget of ours to show. A
+// process that died is started again at the next address asked for.
 class ProcessWebView : public QtWebView {
 public:
     ProcessWebView(QWidget* parent, const QString& program)
-        : area_(whiteArea(parent)), program_(program), silence_(new QTimer(area_)), still_(new QTimer(area_)) {
-        area_->setAttribute(Qt::WA_NativeWindow);
+        : drawn_(onWayland() ? new qt::DrawnPage(parent, [this](const QString& line) { send(line); }) : nullptr),
+          area_(drawn_ ? drawn_ : whiteArea(parent)), program_(program), silence_(new QTimer(area_)),
+          still_(new QTimer(area_)) {
+        if (!drawn_) area_->setAttribute(Qt::WA_NativeWindow);
         area_->installEventFilter(&sizes_);
         sizes_.view = this;
         for (QTimer* t : {silence_, still_}) {
@@ -116,6 +123,7 @@ public:
 
     ~ProcessWebView() override {
         letGo();
+        proc_ = nullptr;  // the area's last words (focus leaving it) go nowhere
         delete area_.data();
     }
 
@@ -155,11 +163,22 @@ private:
         QObject::connect(proc_, &QProcess::errorOccurred, area_, [this](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) cameToNothing();
         });
+        frameBytes_ = -1;
+        if (drawn_) {
+            // Drawn sharp at the game's scale.
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(area_->devicePixelRatioF()));
+            proc_->setProcessEnvironment(env);
+        }
         // Qt's start waits until the new process has run its exec, and an exec from a folder
         // that hangs would hold the GUI thread with it: the shell, which is never there, is
         // started instead and runs the helper's exec in its own process.
         proc_->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\""), program_});
-        send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
+        if (drawn_)
+            send(QStringLiteral("draw %1 %2").arg(area_->width()).arg(area_->height()));
+        else
+            send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
     }
 
     // Lets the process go in the background: it ends at the end of its input; a stuck one is killed.
@@ -184,15 +203,35 @@ private:
         title_ = text(kNotShown);
     }
 
-    void send(const QString& line) { proc_->write((line + '\n').toUtf8()); }
+    void send(const QString& line) {
+        if (proc_) proc_->write((line + '\n').toUtf8());
+    }
+
+    // A picture's bytes once they have all come; false while they are still on the way.
+    bool takeFrame() {
+        if (proc_->bytesAvailable() < frameBytes_) return false;
+        drawn_->take(frame_, proc_->read(frameBytes_));
+        frameBytes_ = -1;
+        send(QStringLiteral("drawn"));
+        return true;
+    }
 
     void read() {
         bool moved = false;  // a word about the page, not only about the process
-        while (proc_->canReadLine()) {
+        while ((frameBytes_ < 0 || takeFrame()) && proc_->canReadLine()) {
             const QString line = QString::fromUtf8(proc_->readLine()).chopped(1);
             const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
-            moved = moved || word != "alive";
-            if (word == "loading") {
+            // Pictures say the process is there, nothing about the page.
+            moved = moved || (word != "alive" && word != "frame");
+            if (word == "frame" && drawn_) {
+                frame_.clear();
+                for (const QString& n : rest.split(' ')) frame_.append(n.toInt());
+                frameBytes_ = qt::DrawnPage::frameBytes(frame_);
+                if (frameBytes_ < 0) {
+                    proc_->kill();  // the pictures can no longer be told from the lines
+                    return;
+                }
+            } else if (word == "loading") {
                 loading_ = true;
             } else if (word == "title") {
                 title_ = rest.toStdString();
@@ -214,8 +253,11 @@ private:
         if (moved) still_->start();
     }
 
+    qt::DrawnPage* drawn_;  // the area itself where the engine sends pictures, else none
     QPointer<QWidget> area_;
     QString program_;
+    QList<int> frame_;        // the picture whose bytes are on the way
+    qsizetype frameBytes_ = -1;
     QTimer* silence_;  // the process says nothing at all
     QTimer* still_;    // it says nothing about the page
     QProcess* proc_ = nullptr;
@@ -254,9 +296,6 @@ void lookForWebHelper(const std::string& programDir) {
 
 std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
     const QString program = QCoreApplication::applicationDirPath() + "/vorlane2-web";
-    // The engine's window goes into ours through the X server; Wayland lets no program put
-    // its window into another's, so there the view stays blank rather than open a window
-    // of its own somewhere on the desktop.
     lookForWebHelper(QCoreApplication::applicationDirPath().toStdString());
     int there = 0;
     {
@@ -266,7 +305,7 @@ std::unique_ptr<QtWebView> makeWebView(QWidget* parent) {
         helperLookup->answered.wait_for(hold, std::chrono::milliseconds(10), [] { return helperLookup->there != 0; });
         there = helperLookup->there;
     }
-    if (there < 0 || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (there < 0)
         return std::make_unique<BlankWebView>(parent, vl::text("このコンピューターではページを表示できません。"), false);
     if (engineRefusesToStart()) {
         static bool told = false;

@@ -1,6 +1,7 @@
 // The Qt host on the offscreen platform: what its windows paint from the model,
 // where they stand, the text box's two-way sync and KeyPress, the key codes,
-// and the blank web view when no web helper is beside the program.
+// the blank web view when no web helper is beside the program, and the page drawn from
+// the helper's pictures where its window cannot be taken in.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +10,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <cstring>
 
+#include "qt/drawn_page.h"
 #include "qt/keys.h"
 #include "qt/qt_host.h"
 #include "qt/screen_window.h"
@@ -170,6 +174,44 @@ TEST_F(QtHostTest, WithoutTheWebHelperTheWebViewIsBlankAndSaysSo) {
     EXPECT_FALSE(view->busy());
     EXPECT_EQ(view->locationName(), "このコンピューターではページを表示できません。");
     EXPECT_EQ(view->locationUrl(), "https://example.org/");
+}
+
+TEST(QtDrawnPage, PicturesPieceTogetherAndThePointerAndKeysGoBack) {
+    // A header that reaches outside its picture would leave the rest of the stream unreadable.
+    const struct {
+        QList<int> numbers;
+        qsizetype bytes;
+    } headers[] = {
+        {{40, 30, 0, 0, 40, 30}, 40 * 30 * 4}, {{40, 30, 10, 5, 2, 3}, 2 * 3 * 4}, {{40, 30, 39, 29, 1, 1}, 4},
+        {{40, 30, 39, 0, 2, 1}, -1},           {{40, 30, 0, 29, 1, 2}, -1},        {{40, 30, -1, 0, 1, 1}, -1},
+        {{40, 30, 0, 0, 0, 1}, -1},            {{0, 30, 0, 0, 1, 1}, -1},          {{40, 30, 0, 0, 1}, -1},
+        {{99999, 30, 0, 0, 1, 1}, -1},
+    };
+    for (const auto& h : headers) EXPECT_EQ(qt::DrawnPage::frameBytes(h.numbers), h.bytes) << h.numbers.size();
+
+    QStringList sent;
+    qt::DrawnPage page(nullptr, [&](const QString& line) { sent << line; });
+    page.resize(40, 30);
+    const auto fill = [](int w, int h, QRgb c) {
+        QByteArray b(qsizetype(w) * h * 4, 0);
+        for (int i = 0; i < w * h; ++i) std::memcpy(b.data() + i * 4, &c, 4);
+        return b;
+    };
+    page.take({40, 30, 0, 0, 40, 30}, fill(40, 30, 0xFF0000FF));
+    page.take({40, 30, 10, 5, 2, 3}, fill(2, 3, 0xFFFF0000));  // only what changed
+    const QImage shown = page.grab().toImage();
+    EXPECT_EQ(shown.pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(shown.pixel(10, 5), 0xFFFF0000u);
+    EXPECT_EQ(shown.pixel(11, 7), 0xFFFF0000u);
+    EXPECT_EQ(shown.pixel(12, 7), 0xFF0000FFu);
+    EXPECT_EQ(shown.pixel(11, 8), 0xFF0000FFu);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(12.5, 7), QPointF(12.5, 7), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ShiftModifier);
+    QApplication::sendEvent(&page, &press);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a b"));
+    QApplication::sendEvent(&page, &key);
+    EXPECT_EQ(sent, QStringList({QStringLiteral("mouse press 12.5 7 1 1 33554432"), QStringLiteral("key press 65 0 a%20b")}));
 }
 
 TEST(QtKeys, KeyCodesAreTheKeysOwnWhateverShiftSays) {

@@ -2,7 +2,8 @@
 (headless, with XWayland): X where an X display is offered; Wayland, in one window of the
 game's, when the player names it or when there is no X display. And on Wayland alone with
 a pointer and keys (weston on a private Xvfb): clicks outside the screens reach the window
-below, a drag by the title strip, keys in the sprint.
+below, a drag by the title strip, keys in the sprint, the pointer and keys on the
+information screen's web page.
 
 Usage: test_wayland.py BINDIR
 """
@@ -241,6 +242,32 @@ class PlayedOnWaylandAlone(unittest.TestCase):
                 time.sleep(0.02)
         self.assertTrue(wait_for(lambda: self.x.grab(*score) != before, 3), "the Russian layout's keys did not score")
 
+    def test_the_web_page_takes_the_pointer_and_keys(self):
+        self.start()
+        self.xdotool("mousemove", *centre(self.menu(), AT["main"]["info"]))
+        self.xdotool("click", 1)
+        self.assertTrue(wait_for(lambda: any('set_title("%s")' % t in self.log() for t in TITLES["info"]), 5))
+        info = self.at("info")
+        self.xdotool("mousemove", *centre(info, (2400, 2640, 615, 375)))  # OK!
+        self.xdotool("click", 1)
+        page = (info.x + 16, info.y + 240, 473, 233)
+        self.assertTrue(wait_for(lambda: self.x.pixel(page[0] + 5, page[1] + 5) == (0x1d, 0x2b, 0x3a), 30, 0.3),
+                        "the home page never showed: " + self.log()[-1500:])
+        top = wait_for(lambda: (lambda a, b: a if a == b else None)(self.x.grab(*page), self.x.grab(*page)), 10, 0.3)
+        self.assertTrue(top, "the page never stood still")
+        # The wheel over the page scrolls it; a click on it and Home bring it back to the top.
+        # The pointer is drawn into the output: it leaves the page before each look.
+        beside = (info.x + 5, info.y + 100)
+        self.xdotool("mousemove", page[0] + 20, page[1] + 120)
+        for _ in range(3):
+            self.xdotool("click", 5)
+        self.xdotool("mousemove", *beside)
+        self.assertTrue(wait_for(lambda: self.x.grab(*page) != top, 5), "the wheel did not scroll the page")
+        self.xdotool("mousemove", page[0] + 20, page[1] + 120)
+        self.xdotool("click", 1)
+        self.xdotool("mousemove", *beside)
+        self.xdotool("key", "Home")
+        self.assertTrue(wait_for(lambda: self.x.grab(*page) == top, 5), "Home did not bring the page back")
 
 if __name__ == "__main__":
     BINDIR = sys.argv.pop(1)

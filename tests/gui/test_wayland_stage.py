@@ -1,6 +1,7 @@
 """The game on Wayland alone, under weston headless (no X server at all): one maximised
 window of the game's, the screens in it at their places around the centred stage, read
-back through weston's own screenshots, and driven by a screen reader's presses.
+back through weston's own screenshots, and driven by a screen reader's presses; the
+information screen's web page drawn inside its screen, and drawn sharp at twice the scale.
 
 Usage: dbus-run-session -- test_wayland_stage.py BINDIR
 """
@@ -8,6 +9,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -28,6 +30,20 @@ def read(path):
         return f.read()
 
 
+def signal_if_there(pid, sig):
+    try:
+        os.kill(pid, sig)
+    except ProcessLookupError:
+        pass
+
+
+def children(pid):
+    found = []
+    for task in glob.glob("/proc/%d/task/*/children" % pid):
+        found += [int(c) for c in read(task).split()]
+    return found
+
+
 def bounds(points):
     xs, ys = [p[0] for p in points], [p[1] for p in points]
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if points else None
@@ -42,8 +58,8 @@ def union(*rects):
 class Weston:
     """weston headless with its shell's panel, a game on it, its screenshots."""
 
-    def __init__(self, tmp, extra_env=None):
-        self.tmp = tmp
+    def __init__(self, tmp, extra_env=None, scale=1):
+        self.tmp, self.scale = tmp, scale
         runtime = os.path.join(tmp, "runtime")
         os.mkdir(runtime, 0o700)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
@@ -53,7 +69,7 @@ class Weston:
         self.weston = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
              "--socket=" + self.env["WAYLAND_DISPLAY"], "--width=%d" % SIZE[0], "--height=%d" % SIZE[1],
-             "--log=" + os.path.join(tmp, "weston.log")],
+             "--scale=%d" % scale, "--log=" + os.path.join(tmp, "weston.log")],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: os.path.exists(os.path.join(runtime, self.env["WAYLAND_DISPLAY"])), 20):
             raise RuntimeError("weston did not start")
@@ -65,7 +81,7 @@ class Weston:
         stop(self.weston)
 
     def start(self):
-        for name in ("vorlane2", "fback.jpg", "spcity.jpg"):
+        for name in ("vorlane2", "vorlane2-web", "fback.jpg", "spcity.jpg"):
             shutil.copy2(os.path.join(BINDIR, name), self.tmp)
         self.out = os.path.join(self.tmp, "program.log")
         with open(self.out, "w") as f:
@@ -95,12 +111,30 @@ class Weston:
         png = glob.glob(os.path.join(folder, "*.png"))[0]
         raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True,
                              timeout=20).stdout
-        row = SIZE[0] * 3
+        row = SIZE[0] * self.scale * 3
         return [raw[y:y + row] for y in range(0, len(raw), row)]
 
 
 def pixel(shot, x, y):
     return tuple(shot[y][3 * x:3 * x + 3])
+
+
+PAGE_COLOUR = (0x1d, 0x2b, 0x3a)  # the home page's background
+
+
+def page_place(info):
+    """The web view's place in the grown information screen at (x, y): 240, 3600 twips, 7095 x 3495."""
+    return (info[0] + 16, info[1] + 240, 473, 233)
+
+
+def page_drawn(shot, page):
+    """Whether the home page shows in that place of the shot: its background over most of
+    it, its white heading, and the screen's own face just around it."""
+    inside = [pixel(shot, px, py) for py in range(page[1], page[1] + page[3], 7)
+              for px in range(page[0], page[0] + page[2], 7)]
+    around = [pixel(shot, page[0] - 3, page[1] + 50), pixel(shot, page[0] + 50, page[1] - 3),
+              pixel(shot, page[0] + 50, page[1] + page[3] + 3)]
+    return inside.count(PAGE_COLOUR) > len(inside) // 2 and (255, 255, 255) in inside and PAGE_COLOUR not in around
 
 
 def changed(before, after, top):
@@ -130,7 +164,8 @@ class OnWestonAlone(unittest.TestCase):
     def setUp(self):
         tmp = tempfile.mkdtemp(prefix="vorlane2-stage-")
         self.addCleanup(shutil.rmtree, tmp, True)
-        self.w = Weston(tmp, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+        self.w = Weston(tmp, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
+                              "QTWEBENGINE_DISABLE_SANDBOX": "1"})
         self.addCleanup(self.w.close)
 
     def at(self, name):
@@ -166,7 +201,8 @@ class OnWestonAlone(unittest.TestCase):
         buttons = {b.name: b for b in walk(self.screen(screen)) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         self.assertTrue(buttons[caption].queryAction().doAction(0))
 
-    def test_the_screens_stand_on_the_centred_stage_in_one_window(self):
+    def start_game(self):
+        """Starts the game on weston's settled desktop, and returns that bare desktop."""
         # The shell fades its desktop in a moment after the compositor is up.
         shots = [self.w.screenshot()]
 
@@ -174,12 +210,15 @@ class OnWestonAlone(unittest.TestCase):
             shots.append(self.w.screenshot())
             return shots[-1] == shots[-2] and pixel(shots[-1], 5, SIZE[1] - 5) != (0, 0, 0)
         self.assertTrue(wait_for(settled, 20, 0.3), "weston's shell drew no desktop")
-        bare = shots[-1]
         self.w.start()
         self.assertTrue(wait_for(self.w.origin, 15), "the game's window was never configured: " + self.w.log()[-2000:])
         self.origin = self.w.origin()
         self.top = SIZE[1] - int(CONFIGURE.findall(self.w.log())[-1][1])  # the panel's height
         self.assertGreater(self.top, 0, "no panel: the free area is the whole output")
+        return shots[-1]
+
+    def test_the_screens_stand_on_the_centred_stage_in_one_window(self):
+        bare = self.start_game()
         self.wait_shown(self.at("oxbes"), bare)
         self.wait_shown(self.at("main"), bare)
 
@@ -204,6 +243,50 @@ class OnWestonAlone(unittest.TestCase):
         self.assertTrue(any('set_title("%s")' % t in log for t in TITLES["ending"]), "the credits' title")
         self.assertIn("set_maximized()", log)
         self.assertNotIn("set_fullscreen(", log)
+
+    def test_the_web_page_shows_inside_the_information_screen(self):
+        bare = self.start_game()
+        self.wait_shown(self.at("main"), bare)
+        self.press("main", "< INFOMATION >")
+        x, y, w, _ = self.at("info")
+        self.wait_shown((x, y, w, 215), bare, 5)
+        self.press("info", "OK!")
+        page = page_place((x, y))
+        self.assertTrue(wait_for(lambda: page_drawn(self.w.screenshot(), page), 30, 0.5),
+                        "the home page never showed in its place in the web view: " + self.w.log()[-2000:])
+        status = [n.name for n in walk(self.screen("info")) if n.name and "VORLANE 2" in n.name and "ホーム" in n.name]
+        self.assertTrue(status, "the status line names the page")
+
+        # A helper that stops answering keeps nothing: NO! returns to the menu at once.
+        helpers = [c for c in children(self.w.program.pid) if read("/proc/%d/comm" % c).strip() == "vorlane2-web"]
+        self.assertEqual(len(helpers), 1, "one web helper under the game")
+        os.kill(helpers[0], signal.SIGSTOP)
+        self.addCleanup(signal_if_there, helpers[0], signal.SIGCONT)
+        self.press("info", "NO!")
+        self.wait_shown(self.at("main"), bare, 2)
+        self.assertEqual(self.w.program.poll(), None, "the game is still running")
+        self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", self.w.log())), 1,
+                         "the page opened no window of its own")
+
+    def test_the_page_is_drawn_sharp_at_twice_the_scale(self):
+        self.w.close()
+        tmp = tempfile.mkdtemp(prefix="vorlane2-stage-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        self.w = Weston(tmp, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
+                              "QTWEBENGINE_DISABLE_SANDBOX": "1"}, scale=2)
+        self.addCleanup(self.w.close)
+        self.start_game()
+        self.press("main", "< INFOMATION >")
+        self.press("info", "OK!")
+        x, y, _, _ = self.at("info")
+        page = tuple(2 * v for v in page_place((x, y)))  # in the output's pixels
+        shot = wait_for(lambda: (lambda s: s if page_drawn(s, page) else None)(self.w.screenshot()), 30, 0.5)
+        self.assertIsNotNone(shot, "the home page never showed in its place at twice the scale")
+        # A page drawn at the single scale and stretched fills every 2 x 2 block with one colour;
+        # one drawn at the output's own scale has its letters' edges inside the blocks.
+        split = sum(1 for py in range(page[1], page[1] + page[3], 2) for px in range(page[0], page[0] + page[2], 2)
+                    if len({pixel(shot, px + dx, py + dy) for dx in (0, 1) for dy in (0, 1)}) > 1)
+        self.assertGreater(split, 500, "the page is stretched, not drawn at the output's scale")
 
 
 if __name__ == "__main__":

@@ -3,9 +3,11 @@
 // asked for and ends it when the screen closes. One line per message:
 //
 //   from the game:  embed <window id> <width> <height>   draw inside that window
+//                   draw <width> <height>                draw on no screen: pictures instead
 //                   size <width> <height>
 //                   navigate <seq> <percent-encoded address>
 //                   quit                                 (so does the end of input)
+//                   drawn, mouse, wheel, key, focus      (when drawing: see drawn.cpp)
 //   to the game:    loading <seq>      a load started (a link followed counts too);
 //                                      seq is the last navigate seen, as below
 //                   progress <percent> the load under way moved on
@@ -17,6 +19,9 @@
 //                   failed <seq>       the load under way was given up: it stood still,
 //                                      or the page's renderer stopped answering
 //                   alive              every 5 s, so a hung process can be told apart
+//                   frame <width> <height> <x> <y> <w> <h>   when drawing: the part of the
+//                                      page's picture that changed, its bytes right after
+//                                      the line (32-bit premultiplied ARGB, row by row)
 //
 // A page's own dialogs (alert, confirm, prompt, a file picker) never open a window:
 // they are declined at once and the page goes on. So are its requests for more
@@ -45,8 +50,11 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include "drawn.h"
 #include <xcb/xcb.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -65,15 +73,19 @@ constexpr int kSlowMs = 1500;
 
 int channel = -1;  // our own copy of stdout: the engine's chatter goes to stderr
 
-void send(const QString& line) {
-    QByteArray bytes = line.toUtf8();
-    bytes.replace('\n', ' ').replace('\r', ' ');
-    bytes.append('\n');
+void writeAll(const QByteArray& bytes) {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(channel, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n <= 0) return;
         done += n;
     }
+}
+
+void send(const QString& line) {
+    QByteArray bytes = line.toUtf8();
+    bytes.replace('\n', ' ').replace('\r', ' ');
+    bytes.append('\n');
+    writeAll(bytes);
 }
 
 // A dialog would be a window of its own, outside the game's, and would hold the page
@@ -173,6 +185,14 @@ public:
             view_.winId();
             moveIntoHost();
             view_.show();
+        } else if (w[0] == "draw" && w.size() == 3) {
+            view_.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+            // A menu would be a window on no screen, holding the pointer where none can see it.
+            view_.setContextMenuPolicy(Qt::NoContextMenu);
+            view_.setGeometry(0, 0, w[1].toInt(), w[2].toInt());
+            drawn_ = std::make_unique<Drawn>(view_, writeAll);
+            view_.show();
+        } else if (drawn_ && drawn_->handle(w)) {
         } else if (w[0] == "size" && w.size() == 3) {
             view_.resize(w[1].toInt(), w[2].toInt());
         } else if (w[0] == "navigate" && w.size() == 3) {
@@ -299,6 +319,7 @@ private:
         }
     } recreated_;
     QWebEngineView view_;
+    std::unique_ptr<Drawn> drawn_;
     Page* page_ = nullptr;
     xcb_window_t host_ = 0;
     qint64 seq_ = 0;
