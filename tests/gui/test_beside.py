@@ -175,7 +175,7 @@ class BesideAnotherProgram(unittest.TestCase):
         # Minimised while they grow, the credits stay minimised, the menu with them; a panel's
         # click brings both back as they were: the credits over the menu, one entry.
         x._run("xdotool", "windowminimize", credits.id)
-        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
+        self.assertTrue(x.wait_for(gone, 3),
                         "the credits and the menu were not minimised")
         time.sleep(1)  # ten steps of the roll
         self.assertFalse(look.viewable(credits.id) or look.viewable(menu.id), "the minimise did not stick")
@@ -233,7 +233,7 @@ class OnWorkspaces(unittest.TestCase):
     """The credits over the menu, moved to another workspace as a pager or wmctrl moves a
     window: the game goes as one, and onto every workspace the same way."""
 
-    def moves(self, wm):
+    def moves(self, wm, kept_mapped=False):
         program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
         for tool in (program, "wmctrl"):
             if not shutil.which(tool):
@@ -242,7 +242,10 @@ class OnWorkspaces(unittest.TestCase):
         self.addCleanup(x.close)
         x.start_window_manager(wm)
         self.addCleanup(x.stop_window_manager)
-        self.assertGreaterEqual(len(x._run("wmctrl", "-d").splitlines()), 2, "one workspace only")
+        # KWin starts with one workspace; a pager asks for more.
+        if len(x._run("wmctrl", "-d").splitlines()) < 2:
+            x._run("wmctrl", "-n", "2")
+        self.assertTrue(x.wait_for(lambda: len(x._run("wmctrl", "-d").splitlines()) >= 2, 3), "one workspace only")
         look = Look(x)
         x.start()
         menu = expect(x, at(ORIGIN, "main"), 15)
@@ -250,14 +253,18 @@ class OnWorkspaces(unittest.TestCase):
         credits = x.wait_for(lambda: next((w for w in x.windows() if (w.x, w.y) == at(ORIGIN, "ending")[:2]), None), 5)
         self.assertIsNotNone(credits, "no credits: %s" % x.windows())
         both = lambda desktop: look.desktop(credits.id) == desktop and look.desktop(menu.id) == desktop  # noqa: E731
-        shown = lambda: look.viewable(credits.id) and look.viewable(menu.id)  # noqa: E731
+        # What the screen shows: the credits' white title in their first rows (every background
+        # here is darker), and both windows mapped unless the manager keeps them mapped anyway.
+        lit = lambda: any(min(px) > 200 for px in zip(*[iter(x.grab(credits.x, credits.y, credits.w, 60))] * 3))  # noqa: E731
+        mapped = lambda: look.viewable(credits.id) and look.viewable(menu.id)  # noqa: E731
+        shown = lambda: lit() and mapped()  # noqa: E731
+        gone = lambda: not lit() and (kept_mapped or not look.viewable(credits.id) and not look.viewable(menu.id))  # noqa: E731
         over = lambda: look.stacking().index(credits.id) > look.stacking().index(menu.id)  # noqa: E731
 
         x._run("wmctrl", "-i", "-r", credits.id, "-t", "1")
         self.assertTrue(x.wait_for(lambda: both(1), 3), "not both on workspace 1: credits %s, menu %s" %
                         (look.desktop(credits.id), look.desktop(menu.id)))
-        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
-                        "the game still shows on workspace 0")
+        self.assertTrue(x.wait_for(gone, 3), "the game still shows on workspace 0")
         x._run("wmctrl", "-s", "1")
         self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 1: %s" %
                         x.windows())
@@ -278,6 +285,13 @@ class OnWorkspaces(unittest.TestCase):
 
     def test_xfwm4(self):
         self.moves("xfwm4")
+
+    def test_mutter(self):
+        self.moves("mutter")
+
+    def test_kwin_x11(self):
+        # KWin keeps the windows of other workspaces mapped for its thumbnails and leaves them unpainted.
+        self.moves("kwin", kept_mapped=True)
 
 
 class DestroyedWithoutWindowManager(unittest.TestCase):
