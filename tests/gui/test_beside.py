@@ -84,6 +84,20 @@ class Look:
         return ", ".join(wrong)
 
 
+def stop_ungrabbed(x):
+    """Stops the window manager at a moment it does not hold the server: xfwm4 grabs it while
+    it frames a window, and stopped inside a grab it would stall every other client."""
+    for _ in range(20):
+        os.killpg(x.wm.pid, signal.SIGSTOP)
+        try:
+            subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=x.env, capture_output=True, timeout=3)
+            return
+        except subprocess.TimeoutExpired:
+            os.killpg(x.wm.pid, signal.SIGCONT)
+            time.sleep(0.2)
+    raise AssertionError("the window manager never let go of the server")
+
+
 class BesideAnotherProgram(unittest.TestCase):
     """An xterm over the game; the player switches between them as a desktop offers."""
 
@@ -128,7 +142,7 @@ class BesideAnotherProgram(unittest.TestCase):
         # (stopped for a moment): it hears of the switch after the logo's map, and the game
         # hears of its map after the switch. The logo does not take the keyboard back, and
         # the menu opens without it, asking for attention, the ICCCM's way too.
-        os.killpg(x.wm.pid, signal.SIGSTOP)
+        stop_ungrabbed(x)
         try:
             x.start()
             self.assertTrue(x.wait_for(lambda: x._run("xdotool", "search", "--name", "^VORLANE 2$").split(), 15),
@@ -175,7 +189,7 @@ class BesideAnotherProgram(unittest.TestCase):
         # Minimised while they grow, the credits stay minimised, the menu with them; a panel's
         # click brings both back as they were: the credits over the menu, one entry.
         x._run("xdotool", "windowminimize", credits.id)
-        self.assertTrue(x.wait_for(gone, 3),
+        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
                         "the credits and the menu were not minimised")
         time.sleep(1)  # ten steps of the roll
         self.assertFalse(look.viewable(credits.id) or look.viewable(menu.id), "the minimise did not stick")
