@@ -19,7 +19,7 @@ void BM_ReadStats(benchmark::State& state) {
     const std::string path = dir.file(vl::history::kFileName);
     if (!vl::bench::makeHistory(path, static_cast<int>(state.range(0)), kEnd)) state.SkipWithError("no history");
     for (auto _ : state) {
-        const auto stats = vl::history::readStats(path);
+        auto stats = vl::history::readStats(path);
         if (stats.modes[1].games.empty()) state.SkipWithError("nothing read");
         benchmark::DoNotOptimize(stats);
     }

@@ -44,7 +44,7 @@ programs=(
     orca:orca speech-dispatcher:speech-dispatcher espeak-ng:espeak-ng sqlite3:sqlite3
     ibus:ibus ibus-daemon:ibus fcitx5:fcitx5 fcitx5-remote:fcitx5 fusermount3:fuse3
     lintian:lintian appstreamcli:appstream desktop-file-validate:desktop-file-utils
-    dpkg-buildpackage:dpkg-dev readelf:binutils clang:clang python3:python3 cmake:cmake msgfmt:gettext
+    apt-get:apt dpkg-buildpackage:dpkg-dev readelf:binutils clang:clang python3:python3 cmake:cmake msgfmt:gettext
     make:make pipewire:pipewire wireplumber:wireplumber gst-launch-1.0:gstreamer1.0-tools
 )
 testing=("${programs[@]#*:}" "${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev

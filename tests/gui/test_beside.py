@@ -84,6 +84,20 @@ class Look:
         return ", ".join(wrong)
 
 
+def stop_ungrabbed(x):
+    """Stops the window manager at a moment it does not hold the server: xfwm4 grabs it while
+    it frames a window, and stopped inside a grab it would stall every other client."""
+    for _ in range(20):
+        os.killpg(x.wm.pid, signal.SIGSTOP)
+        try:
+            subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=x.env, capture_output=True, timeout=3)
+            return
+        except subprocess.TimeoutExpired:
+            os.killpg(x.wm.pid, signal.SIGCONT)
+            time.sleep(0.2)
+    raise AssertionError("the window manager never let go of the server")
+
+
 class BesideAnotherProgram(unittest.TestCase):
     """An xterm over the game; the player switches between them as a desktop offers."""
 
@@ -128,7 +142,7 @@ class BesideAnotherProgram(unittest.TestCase):
         # (stopped for a moment): it hears of the switch after the logo's map, and the game
         # hears of its map after the switch. The logo does not take the keyboard back, and
         # the menu opens without it, asking for attention, the ICCCM's way too.
-        os.killpg(x.wm.pid, signal.SIGSTOP)
+        stop_ungrabbed(x)
         try:
             x.start()
             self.assertTrue(x.wait_for(lambda: x._run("xdotool", "search", "--name", "^VORLANE 2$").split(), 15),
@@ -233,7 +247,7 @@ class OnWorkspaces(unittest.TestCase):
     """The credits over the menu, moved to another workspace as a pager or wmctrl moves a
     window: the game goes as one, and onto every workspace the same way."""
 
-    def moves(self, wm):
+    def moves(self, wm, kept_mapped=False):
         program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
         for tool in (program, "wmctrl"):
             if not shutil.which(tool):
@@ -242,7 +256,10 @@ class OnWorkspaces(unittest.TestCase):
         self.addCleanup(x.close)
         x.start_window_manager(wm)
         self.addCleanup(x.stop_window_manager)
-        self.assertGreaterEqual(len(x._run("wmctrl", "-d").splitlines()), 2, "one workspace only")
+        # KWin starts with one workspace; a pager asks for more.
+        if len(x._run("wmctrl", "-d").splitlines()) < 2:
+            x._run("wmctrl", "-n", "2")
+        self.assertTrue(x.wait_for(lambda: len(x._run("wmctrl", "-d").splitlines()) >= 2, 3), "one workspace only")
         look = Look(x)
         x.start()
         menu = expect(x, at(ORIGIN, "main"), 15)
@@ -250,14 +267,18 @@ class OnWorkspaces(unittest.TestCase):
         credits = x.wait_for(lambda: next((w for w in x.windows() if (w.x, w.y) == at(ORIGIN, "ending")[:2]), None), 5)
         self.assertIsNotNone(credits, "no credits: %s" % x.windows())
         both = lambda desktop: look.desktop(credits.id) == desktop and look.desktop(menu.id) == desktop  # noqa: E731
-        shown = lambda: look.viewable(credits.id) and look.viewable(menu.id)  # noqa: E731
+        # What the screen shows: the credits' white title in their first rows (every background
+        # here is darker), and both windows mapped unless the manager keeps them mapped anyway.
+        lit = lambda: any(min(px) > 200 for px in zip(*[iter(x.grab(credits.x, credits.y, credits.w, 60))] * 3))  # noqa: E731
+        mapped = lambda: look.viewable(credits.id) and look.viewable(menu.id)  # noqa: E731
+        shown = lambda: lit() and mapped()  # noqa: E731
+        gone = lambda: not lit() and (kept_mapped or not look.viewable(credits.id) and not look.viewable(menu.id))  # noqa: E731
         over = lambda: look.stacking().index(credits.id) > look.stacking().index(menu.id)  # noqa: E731
 
         x._run("wmctrl", "-i", "-r", credits.id, "-t", "1")
         self.assertTrue(x.wait_for(lambda: both(1), 3), "not both on workspace 1: credits %s, menu %s" %
                         (look.desktop(credits.id), look.desktop(menu.id)))
-        self.assertTrue(x.wait_for(lambda: not look.viewable(credits.id) and not look.viewable(menu.id), 3),
-                        "the game still shows on workspace 0")
+        self.assertTrue(x.wait_for(gone, 3), "the game still shows on workspace 0")
         x._run("wmctrl", "-s", "1")
         self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 1: %s" %
                         x.windows())
@@ -278,6 +299,13 @@ class OnWorkspaces(unittest.TestCase):
 
     def test_xfwm4(self):
         self.moves("xfwm4")
+
+    def test_mutter(self):
+        self.moves("mutter")
+
+    def test_kwin_x11(self):
+        # KWin keeps the windows of other workspaces mapped for its thumbnails and leaves them unpainted.
+        self.moves("kwin", kept_mapped=True)
 
 
 class DestroyedWithoutWindowManager(unittest.TestCase):

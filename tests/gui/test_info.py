@@ -53,6 +53,8 @@ WEB_INSIDE = (153 + 16 + 10, 83 + 240 + 10)  # top left corner of the page
 STATUS = (153 + 16, 83 + 504, 473, 17)       # Label10
 SCREEN_HEIGHT = 600
 
+WEB_CONTEXT_LOG = "qt.webenginecontext=true"
+
 failures = []
 
 
@@ -234,6 +236,7 @@ def english_home_page(bindir, shots):
         s.env.pop("LC_MESSAGES", None)
         s.env["LANG"] = "en_US.UTF-8"
         s.env["VORLANE2_WEB_DEBUG"] = "1"
+        s.env["QT_LOGGING_RULES"] = WEB_CONTEXT_LOG
         read_status = status_reader(s, bindir, {"home": "VORLANE 2 home page", "busy": "Accessing the server.",
                                                  "japanese home": HOME_TITLE, "empty": ""})
         s.start()
@@ -267,6 +270,8 @@ def main(bindir):
     os.makedirs(shots, exist_ok=True)
 
     s = XSession(bindir)
+    # The engine's start-up lines about graphics, which newer Qt prints only when asked.
+    s.env["QT_LOGGING_RULES"] = WEB_CONTEXT_LOG
     try:
         read_status = status_reader(s, bindir, {"home": HOME_TITLE, "page": PAGE_TITLE, "busy": BUSY,
                                                  "not shown": NOT_SHOWN, "empty": "", "dialogs": DIALOGS_TITLE,

@@ -44,6 +44,9 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
@@ -95,10 +98,14 @@ public:
     explicit Page(QObject* parent) : QWebEnginePage(parent) {
         // Nobody is there to answer a page's requests, and a request never answered
         // leaves the page waiting: each is declined at once.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        connect(this, &QWebEnginePage::permissionRequested, this, [](QWebEnginePermission p) { p.deny(); });
+#else
         connect(this, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl& origin, Feature feature) {
                     setFeaturePermission(origin, feature, PermissionDeniedByUser);
                 });
+#endif
         connect(this, &QWebEnginePage::fullScreenRequested, [](QWebEngineFullScreenRequest r) { r.reject(); });
         connect(this, &QWebEnginePage::registerProtocolHandlerRequested,
                 [](QWebEngineRegisterProtocolHandlerRequest r) { r.reject(); });
