@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_a11y import TITLES, start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
 from test_e2e import AT, GEOMETRY, centre  # noqa: E402
 from test_wayland import CONFIGURE, POINTER, US_KEYS, read  # noqa: E402
-from test_wayland_stage import changed, page_drawn, page_place, pixel  # noqa: E402
+from test_wayland_stage import changed, game_screen, page_drawn, page_place, pixel  # noqa: E402
 from xsession import Window, stop, wait_for  # noqa: E402
 
 BINDIR = None
@@ -205,15 +205,7 @@ class Stage:
         self.assertNotEqual(pixel(self.screenshot(), menu.x + 30, menu.y + menu.h - 3), (0, 0, 0), "the menu below is gone")
 
     def screen(self, name, timeout=10):
-        def find():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "vorlane2":
-                    for node in walk(app):
-                        if node is not None and node.name in TITLES.get(name, (name,)) and \
-                                node.getRole() == pyatspi.ROLE_FRAME:
-                            return node
-            return None
-        found = wait_for(find, timeout, step=0.1)
+        found = game_screen(name, timeout)
         self.assertIsNotNone(found, "no accessible screen " + name)
         return found
 

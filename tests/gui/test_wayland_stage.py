@@ -115,6 +115,23 @@ class Weston:
         return [raw[y:y + row] for y in range(0, len(raw), row)]
 
 
+def game_screen(name, timeout=10):
+    """The accessible screen of that name inside the game's one window, or None."""
+    import pyatspi  # here, as the accessibility bus is up by now
+
+    def find():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "vorlane2":
+                for node in walk(app):
+                    # Screens go by their titles; the logo's is the game's name too.
+                    if node is not None and node.name in TITLES.get(name, (name,)) and \
+                            node.getRole() == pyatspi.ROLE_FRAME and \
+                            (name != "main" or any(c.name == "< START GAME >" for c in walk(node))):
+                        return node
+        return None
+    return wait_for(find, timeout, step=0.1)
+
+
 def pixel(shot, x, y):
     return tuple(shot[y][3 * x:3 * x + 3])
 
@@ -182,18 +199,7 @@ class OnWestonAlone(unittest.TestCase):
         self.assertTrue(wait_for(look, timeout, step=0.2), "shown %s, not %s" % (seen[-1:], want))
 
     def screen(self, name, timeout=10):
-        """The accessible screen of that name inside the game's one window."""
-        def find():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "vorlane2":
-                    for node in walk(app):
-                        # Screens go by their titles; the logo's is the game's name too.
-                        if node is not None and node.name in TITLES.get(name, (name,)) and \
-                                node.getRole() == pyatspi.ROLE_FRAME and \
-                                (name != "main" or any(c.name == "< START GAME >" for c in walk(node))):
-                            return node
-            return None
-        found = wait_for(find, timeout, step=0.1)
+        found = game_screen(name, timeout)
         self.assertIsNotNone(found, "no accessible screen " + name)
         return found
 
