@@ -51,10 +51,11 @@ double strikeOnce(std::unique_ptr<Harness>& h) {
 }
 
 // One strike's bookkeeping alone, on a log of its own: the strike, the next letter shown.
-double bookkeepingOnce(vl::GameLog& log, char letter) {
+double bookkeepingOnce(vl::GameLog& log, vl::Control& label, char letter) {
+    label.setCaption(std::string(1, static_cast<char>('A' + (letter - 'A' + 1) % 26)));
     const auto t0 = Clock::now();
     log.struck(0, letter);
-    log.showing(0, std::string(1, static_cast<char>('A' + (letter - 'A' + 1) % 26)));
+    log.showing(0, label);
     return ns(Clock::now() - t0);
 }
 
@@ -73,7 +74,7 @@ void BM_StrikePathAndItsBookkeeping(benchmark::State& state) {
         bookkeeping.reserve(kStrikes);
         for (int i = 0; i < kStrikes; ++i) {
             path.push_back(strikeOnce(h));
-            bookkeeping.push_back(bookkeepingOnce(log, static_cast<char>('A' + i % 26)));
+            bookkeeping.push_back(bookkeepingOnce(log, side.c("zevoruvi", "typ"), static_cast<char>('A' + i % 26)));
         }
         const Figures p = figures(path), b = figures(bookkeeping);
         state.counters["path_median_ns"] = p.median;

@@ -129,7 +129,7 @@ public:
 
         onTimer("Timer3", [this] {
             letters::refresh((*this)["typ"], letters::alphabet, pick);
-            log_.showing(0, (*this)["typ"].caption());
+            log_.showing(0, (*this)["typ"]);
         });
 
         onKeyDown([this](int code, bool) {

@@ -19,10 +19,13 @@ void GameLog::appear(Slot& s, char letter, Millis at) {
     ++game_.letters[letter].shown;
 }
 
-void GameLog::showing(int slot, const std::string& caption) {
+void GameLog::showing(int slot, Control& label) {
+    const std::string& caption = label.caption();
     if (!running() || caption.size() != 1) return;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (s.fresh || s.letter != caption[0]) appear(s, caption[0], screen_->desktop().now());
+    if (!s.fresh && s.letter == caption[0]) return;
+    appear(s, caption[0], screen_->desktop().now());
+    label.appeared();
 }
 
 void GameLog::again(int slot) {

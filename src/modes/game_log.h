@@ -12,15 +12,17 @@
 
 namespace vl {
 
+class Control;
 class Screen;
 
 class GameLog {
 public:
     // A new game on `screen` with `slots` letters on show at once (the lanes game has three).
     void begin(Screen& screen, std::string mode, int slots = 1);
-    // After a refresh: the slot's label shows `caption`. A new appearance when the letter
-    // changed, or when the slot was struck or sent back since it last appeared.
-    void showing(int slot, const std::string& caption);
+    // After a refresh: the slot's label shows its caption. A new appearance when the letter
+    // changed, or when the slot was struck or sent back since it last appeared; the label
+    // counts it.
+    void showing(int slot, Control& label);
     // The same letter starts over (a missed lane letter comes back).
     void again(int slot);
     // The key struck the slot's letter.

@@ -159,7 +159,7 @@ private:
             log_.again(static_cast<int>(&l - lanes_.data()));
         }
         letters::refresh(t, l.table, this->*l.pick);
-        log_.showing(static_cast<int>(&l - lanes_.data()), t.caption());
+        log_.showing(static_cast<int>(&l - lanes_.data()), t);
     }
 
     void strike(Lane& l) {

@@ -80,7 +80,7 @@ public:
 
         onTimer("Timer2", [this] {
             letters::refresh((*this)["typ"], letters::alphabet, pick_);
-            log_.showing(0, (*this)["typ"].caption());
+            log_.showing(0, (*this)["typ"]);
         });
 
         onKeyDown([this](int code, bool) {

@@ -75,7 +75,7 @@ public:
 
         onTimer("Timer2", [this] {
             letters::refresh((*this)["typ"], letters::alphabet, pick_);
-            log_.showing(0, (*this)["typ"].caption());
+            log_.showing(0, (*this)["typ"]);
             if (labelValue((*this)["scr"]) >= 10000) {
                 (*this)["Picture1"].setVisible(true);
                 (*this)["Timer3"].setEnabled(true);  // already running after the first time: no restart

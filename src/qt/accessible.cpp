@@ -3,7 +3,6 @@
 #include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QMetaObject>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "qt/keys.h"
 #include "qt/qt_host.h"
 #include "qt/screen_window.h"
 #include "runtime/desktop.h"
@@ -301,7 +299,7 @@ public:
         if (!pendingLetters_.empty() && clock_.isValid()) {
             Screen& s = window_->screen();
             for (const Child& c : children_) {
-                if (c.control < 0 || !isLetterToType(s.control(c.control)) || c.letter.isEmpty() || c.struck) continue;
+                if (c.control < 0 || !isLetterToType(s.control(c.control)) || c.letter.isEmpty()) continue;
                 QAccessibleInterface* now = c.voices.now();
                 if (std::find(pendingLetters_.begin(), pendingLetters_.end(), now) != pendingLetters_.end()) continue;
                 for (QAccessible::Id id : c.voices.ids) {
@@ -402,11 +400,13 @@ public:
                 }
                 continue;
             }
-            if (!isLetterToType(s.control(c.control))) continue;
-            const QString now = str(s.control(c.control).caption());
-            if (now == c.letter) continue;
+            const Control& ctl = s.control(c.control);
+            if (!isLetterToType(ctl)) continue;
+            // Each appearance is said, the same letter drawn again after a strike included.
+            const QString now = str(ctl.caption());
+            if (now == c.letter && ctl.appearances() == c.appearances) continue;
             c.letter = now;
-            c.struck = 0;
+            c.appearances = ctl.appearances();
             QAccessibleInterface* next = c.voices.flip();
             if (now.isEmpty()) continue;
             pendingLetters_.push_back(next);
@@ -428,32 +428,6 @@ public:
 
     // The window became active and Qt gave its focus to the window itself: the reader's
     // focus goes back to what the player follows. A thing said already is not said again.
-    // The key of a letter on show strikes it and draws the next, which may be the same letter:
-    // then no caption changes, and the letter is said again once the refresh has shown it.
-    void keyPressed(int code) {
-        Screen& s = window_->screen();
-        if (code < 'A' || code > 'Z' || s.mark() >= 0) return;
-        for (Child& c : children_) {
-            if (c.control < 0 || !isLetterToType(s.control(c.control)) || c.letter != QString(QChar(code))) continue;
-            const unsigned serial = c.struck = ++strikes_;
-            const int control = c.control;
-            QTimer::singleShot(kRedrawn, window_, [w = QPointer<ScreenWindow>(window_), control, serial] {
-                if (!w || !w->screen().isOpen()) return;
-                if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(w.data())))
-                    a->drawnAgain(control, serial);
-            });
-        }
-    }
-
-    void drawnAgain(int control, unsigned serial) {
-        for (Child& c : children_) {
-            if (c.control != control || c.struck != serial) continue;  // a new letter came meanwhile
-            c.struck = 0;
-            pendingLetters_.push_back(c.voices.flip());
-            settle();
-        }
-    }
-
     // With nothing else to follow, every letter on show is said (the lanes show three).
     void activated() {
         if (speaker_ && said_.holds(speaker_) && spoken_) speaker_ = nullptr;
@@ -476,7 +450,7 @@ private:
         Ring voices;         // a letter to type has a ring; everything else one
         QString letter;      // the letter to type as last spoken, or a chart's caption
         bool usable = true;  // as last told
-        unsigned struck = 0;  // the strike of it waiting to see the next letter, if any
+        std::uint64_t appearances = 0;  // of the letter to type, as last spoken
     };
 
     // The text becomes the name of the next said object, which takes the focus now, or as
@@ -589,6 +563,7 @@ private:
                 child.voices.ids[0] = QAccessible::registerAccessibleInterface(c);
                 child.usable = !c->state().disabled;
                 child.letter = str(s.control(id).caption());
+                child.appearances = s.control(id).appearances();
                 if (isLetterToType(s.control(id)))
                     for (int twin = 1; twin < Ring::kSize; ++twin)
                         child.voices.ids[twin] = QAccessible::registerAccessibleInterface(new ControlAccessible(window_, id, twin));
@@ -611,10 +586,7 @@ private:
     std::vector<QAccessibleInterface*> pendingLetters_;  // new letters of the dispatch
     QString pendingText_;                                // and what it said
     bool settling_ = false;                              // a flush is on its way
-    unsigned strikes_ = 0;
     bool gathering_ = false;                             // something said waits for more
-    // Long enough for the games' 10 ms refresh to have shown the next letter.
-    static constexpr int kRedrawn = 100;
     static constexpr int kGather = 100;
     std::unordered_map<const QAccessibleInterface*, qint64> spokenAt_;  // when each took the focus
     QElapsedTimer clock_;
@@ -629,9 +601,6 @@ class ActivationWatch : public QObject {
 public:
     explicit ActivationWatch(ScreenWindow* w) : QObject(w), window_(w) { w->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == window_ && e->type() == QEvent::KeyPress && QAccessible::isActive() && window_->screen().isOpen())
-            if (auto* a = dynamic_cast<ScreenAccessible*>(QAccessible::queryAccessibleInterface(window_)))
-                a->keyPressed(keyCodeOf(*static_cast<QKeyEvent*>(e)));
         if (watched == window_ && e->type() == QEvent::FocusIn)
             QMetaObject::invokeMethod(
                 this,

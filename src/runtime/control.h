@@ -33,6 +33,10 @@ public:
 
     const std::string& caption() const { return s_.caption; }
     void setCaption(std::string_view text);
+    // A letter to type shown anew counts here, the same letter drawn again after a strike
+    // included: a caption that did not change does not tell it.
+    std::uint64_t appearances() const { return appearances_; }
+    void appeared() { ++appearances_; }
 
     int left() const { return s_.left; }
     int top() const { return s_.top; }
@@ -103,6 +107,7 @@ private:
     Millis due_ = 0;
     std::uint64_t period_ = 0;  // bumped whenever the running period restarts
     std::uint64_t call_ = 0;    // the desktop's advanceTo call that last ticked it
+    std::uint64_t appearances_ = 0;
     std::unique_ptr<WebView> web_;
     std::shared_ptr<const ChartData> chart_;
 };

@@ -22,6 +22,13 @@ LETTER = r"([A-Z])\.?"  # how Orca speaks a letter that takes the focus
 LANES = r"(?:[A-Z]|LEVEL \d+|MISS \d+)(?:\. (?:[A-Z]|LEVEL \d+|MISS \d+))*\.?"
 
 
+def qt_version():
+    """The Qt the program runs on, as its accessibility bridge tells."""
+    import pyatspi
+    app = next(a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == "vorlane2")
+    return tuple(int(n) for n in app.toolkitVersion.split(".")[:2])
+
+
 def parts(text):
     return [t for t in (p.strip() for p in text.rstrip(".").split(". ")) if t]
 
@@ -80,7 +87,8 @@ class PlayedByEar(unittest.TestCase):
         self.assertIn(strokes, (typed - 1, typed), "%s after %d letters heard and typed" % (result, typed))
         self.assertEqual([s.text for s in self.x.spoken() if s.text.startswith("あなたの成績")], [result],
                          "the result is said once")
-        self.assertTrue(notice, "a result is a notice, said wherever the focus is")
+        if qt_version() < (6, 8):  # later, an announcement, which readers speak wherever the focus is
+            self.assertTrue(notice, "a result is a notice, said wherever the focus is")
 
     def test_the_lanes_level_up_and_game_over_then_the_scores_are_heard(self):
         # An English session: the windows go by their English titles.

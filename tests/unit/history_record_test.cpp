@@ -200,6 +200,32 @@ TEST(History, ALetterStruckAgainBeforeTheNextRefreshCountsAsShownAgain) {
     EXPECT_EQ(k.totalMs, 90 + 5 + 20);
 }
 
+TEST(History, TheLetterLabelCountsEachAppearanceTheSameLetterDrawnAgainIncludedAndNoneAfterTheEnd) {
+    // What a reader speaks follows this count: a caption that stays K after K was struck does
+    // not tell that K was drawn again; a key after the game's end draws nothing.
+    Harness h;
+    h.host.draws = {drawOf('K'), drawOf('K'), drawOf('B')};
+    h.start("zevoruvi");
+    h.advance(100);
+    const vl::Control& typ = h.c("zevoruvi", "typ");
+    const auto first = typ.appearances();
+    EXPECT_GE(first, 1u);
+    h.key('K');
+    h.advance(10);
+    EXPECT_EQ((std::pair{typ.caption(), typ.appearances()}), (std::pair{std::string("K"), first + 1}));
+    h.key('Q');
+    h.advance(50);
+    EXPECT_EQ(typ.appearances(), first + 1) << "a wrong key draws nothing";
+    h.key('K');
+    h.advance(10);
+    EXPECT_EQ((std::pair{typ.caption(), typ.appearances()}), (std::pair{std::string("B"), first + 2}));
+    h.advance(61000);  // the result is on show
+    const auto ended = typ.appearances();
+    h.keys(typ.caption());
+    h.advance(100);
+    EXPECT_EQ(typ.appearances(), ended);
+}
+
 TEST(History, AWrongKeyInTheLanesCountsForEveryLetterOnShowAndAMissedLetterIsShownAgain) {
     Harness h;
     h.start("vlns");
