@@ -4,8 +4,8 @@ through speech-dispatcher and espeak-ng into ALSA's null device, and Orca with i
 log, from which what it speaks is read (its `SPEECH OUTPUT:` lines).
 
 Everything lives under the session's own folder (HOME, XDG folders, sockets), so nothing of
-the tester's desktop is read or touched. Orca refuses to start while another Orca of the same
-user runs, so suites that use it do not run side by side (see tests/gui/CMakeLists.txt).
+the tester's desktop is read or touched, and Orca runs in a process namespace of its own, so the
+tester's own Orca does not stop it.
 """
 import os
 import re
@@ -107,10 +107,16 @@ class OrcaSession(XSession):
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
         if not wait_for(lambda: os.path.exists(socket), 20, step=0.05):
             raise RuntimeError("speech-dispatcher did not start: " + open(self.speechd_log.name).read()[-2000:])
-        self.orca = subprocess.Popen(["orca", "--user-prefs", self.prefs, "--debug-file", self.log_path],
+        # Orca will not start while it sees another Orca of the user (the tester's own reader,
+        # the suites of a clean system made beside this one): it runs where it sees only its own
+        # processes. A user namespace for that is refused inside a chroot, and root needs none.
+        alone = ["unshare", "--pid", "--mount-proc", "--kill-child"]
+        if os.geteuid() != 0:
+            alone.insert(1, "--map-current-user")
+        self.orca = subprocess.Popen(alone + ["orca", "--user-prefs", self.prefs, "--debug-file", self.log_path],
                                      env=self.reader_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: self.orca.poll() is not None or self.spoken(), 30, step=0.1) or self.orca.poll() is not None:
-            raise RuntimeError("Orca did not start (another Orca of this user running?)")
+            raise RuntimeError("Orca did not start")
 
     def close(self):
         stop(self.orca)
