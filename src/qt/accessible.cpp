@@ -437,6 +437,19 @@ public:
             QStringList letters;
             for (const Child& c : children_)
                 if (c.control >= 0 && isLetterToType(s.control(c.control)) && !c.letter.isEmpty()) letters << c.letter;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            // Readers that see a key while the window itself has their focus move it, silently,
+            // to the object that says it is focused, and then say nothing for its focus event:
+            // the key that opened the screen, seen late, took the first letter so. An
+            // announcement is said in any case; the letter keeps the focus without an event.
+            if (!letters.empty()) {
+                QAccessibleAnnouncementEvent said(window_, letters.join(QStringLiteral(". ")));
+                said.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+                QAccessible::updateAccessibility(&said);
+                focus_ = focusChild();
+                return;
+            }
+#endif
             if (letters.size() > 1) return sayNow(letters.join(QStringLiteral(". ")));
         }
         if (QAccessibleInterface* f = focusChild()) speak(f);
