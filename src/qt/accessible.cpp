@@ -294,6 +294,17 @@ public:
 
     void flush() {
         settling_ = false;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Readers skip a focus change when another waits, but never an announcement: each
+        // letter is announced once, and has the focus without an event.
+        if (!pendingLetters_.empty() && window_->isActiveWindow()) {
+            QStringList parts;
+            for (QAccessibleInterface* l : pendingLetters_) parts << l->text(QAccessible::Name);
+            announceLetters(parts);
+            speaker_ = focus_ = pendingLetters_.back();
+        }
+        pendingLetters_.clear();
+#else
         // A reader that is behind speaks only the last of the focus changes waiting for it:
         // letters that took the focus a moment ago and are still on show go along again.
         if (!pendingLetters_.empty() && clock_.isValid()) {
@@ -332,6 +343,7 @@ public:
         // After the letters, as a notice: a reader that is behind skips a focus change when
         // another follows, but never a notice.
         if (!gathering_ && !pendingText_.isEmpty()) notify(std::exchange(pendingText_, {}));
+#endif
     }
 
     int childCount() const override {
@@ -443,9 +455,7 @@ public:
             // the key that opened the screen, seen late, took the first letter so. An
             // announcement is said in any case; the letter keeps the focus without an event.
             if (!letters.empty()) {
-                QAccessibleAnnouncementEvent said(window_, letters.join(QStringLiteral(". ")));
-                said.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
-                QAccessible::updateAccessibility(&said);
+                announceLetters(letters);
                 focus_ = focusChild();
                 return;
             }
@@ -465,6 +475,14 @@ private:
         bool usable = true;  // as last told
         std::uint64_t appearances = 0;  // of the letter to type, as last spoken
     };
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    void announceLetters(const QStringList& letters) {
+        QAccessibleAnnouncementEvent said(window_, letters.join(QStringLiteral(". ")));
+        said.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+        QAccessible::updateAccessibility(&said);
+    }
+#endif
 
     // The text becomes the name of the next said object, which takes the focus now, or as
     // soon as the window is active (a screen says things in its Load, before it is shown).
