@@ -9,6 +9,7 @@ Usage: dbus-run-session -- test_orca.py BINDIR
 """
 import os
 import re
+import shutil
 import sys
 import time
 import unittest
@@ -42,12 +43,15 @@ class PlayedByEar(unittest.TestCase):
         self.x.start()
 
     def tearDown(self):
-        # What Orca heard and said, for a failure: VL_GUI_SHOTS names a folder to keep it in.
+        # What Orca heard and said, and what the game wrote, for a failure: VL_GUI_SHOTS names a
+        # folder to keep them in.
         folder = os.environ.get("VL_GUI_SHOTS")
         if folder and hasattr(self, "x"):
             os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, self.id().split(".")[-1] + ".orca.log"), "w") as f:
+            name = os.path.join(folder, self.id().split(".")[-1])
+            with open(name + ".orca.log", "w") as f:
                 f.write(self.x.log_text())
+            shutil.copyfile(os.path.join(self.x.tmp, "program.log"), name + ".program.log")
 
     def hear(self, pattern, timeout, what=None):
         s = self.x.hear(pattern, timeout)
