@@ -47,6 +47,12 @@ void DrawnPage::take(const QList<int>& n, const QByteArray& bytes) {
     update(QRectF(x / r, y / r, w / r, h / r).toAlignedRect());
 }
 
+void DrawnPage::pointerShape(int shape) {
+    // A picture the engine could not send, or a word from garbage: the arrow.
+    if (shape < 0 || shape > Qt::LastCursor) shape = Qt::ArrowCursor;
+    setCursor(Qt::CursorShape(shape));
+}
+
 void DrawnPage::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     // White until the first picture, as a blank page is.

@@ -20,6 +20,9 @@ public:
     // The bytes a "frame" line says will follow it; -1 for a line that is no frame's.
     static qsizetype frameBytes(const QList<int>& numbers);
 
+    // The pointer's shape over the page, as the engine says (a Qt::CursorShape).
+    void pointerShape(int shape);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

@@ -222,7 +222,7 @@ private:
             const QString line = QString::fromUtf8(proc_->readLine()).chopped(1);
             const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
             // Pictures say the process is there, nothing about the page.
-            moved = moved || (word != "alive" && word != "frame");
+            moved = moved || (word != "alive" && word != "frame" && word != "cursor");
             if (word == "frame" && drawn_) {
                 frame_.clear();
                 for (const QString& n : rest.split(' ')) frame_.append(n.toInt());
@@ -231,6 +231,8 @@ private:
                     proc_->kill();  // the pictures can no longer be told from the lines
                     return;
                 }
+            } else if (word == "cursor" && drawn_) {
+                drawn_->pointerShape(rest.toInt());
             } else if (word == "loading") {
                 loading_ = true;
             } else if (word == "title") {

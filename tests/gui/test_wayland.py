@@ -22,6 +22,20 @@ from test_e2e import AT, GEOMETRY, centre, rect  # noqa: E402
 from xsession import Window, XSession, stop, wait_for  # noqa: E402
 
 BINDIR = None
+PAGE_GREY = (0x80, 0x80, 0x80)
+# A page with a list of choices, a link and a text field: a choice becomes the page's
+# colour and title.
+CHOICES = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>choices</title><style>
+body { margin: 0; background: #808080; font: 16px sans-serif; }
+select { position: absolute; left: 20px; top: 20px; width: 200px; font-size: 16px; }
+a { position: absolute; left: 260px; top: 20px; width: 120px; height: 60px; display: block; }
+input { position: absolute; left: 260px; top: 120px; width: 120px; height: 40px; border: 0; background: #808080; }
+</style></head><body>
+<select onchange="document.title = this.value; document.body.style.background = this.value">
+<option>gray</option><option>red</option><option>lime</option><option>blue</option></select>
+<a href="#nowhere"></a><input>
+</body></html>
+"""
 
 
 def read(path):
@@ -268,6 +282,52 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         self.xdotool("mousemove", *beside)
         self.xdotool("key", "Home")
         self.assertTrue(wait_for(lambda: self.x.grab(*page) == top, 5), "Home did not bring the page back")
+
+    def open_page(self, html):
+        """The information screen with a page of the test's own in its web view, loaded by
+        its address typed into the address box; the page's place on the output."""
+        path = os.path.join(self.x.tmp, "page.html")
+        with open(path, "w") as f:
+            f.write(html)
+        self.xdotool("mousemove", *centre(self.menu(), AT["main"]["info"]))
+        self.xdotool("click", 1)
+        self.assertTrue(wait_for(lambda: any('set_title("%s")' % t in self.log() for t in TITLES["info"]), 5))
+        info = self.at("info")
+        self.xdotool("mousemove", *centre(info, (2400, 2640, 615, 375)))  # OK!
+        self.xdotool("click", 1)
+        page = (info.x + 16, info.y + 240, 473, 233)
+        self.assertTrue(wait_for(lambda: self.x.pixel(page[0] + 5, page[1] + 5) == (0x1d, 0x2b, 0x3a), 30, 0.3),
+                        "the home page never showed: " + self.log()[-1500:])
+        self.xdotool("mousemove", info.x + 16 + 236, info.y + 480 + 9)  # the address box
+        self.xdotool("click", 1)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "20", "file://" + path)
+        self.xdotool("key", "Return")
+        self.assertTrue(wait_for(lambda: self.x.pixel(page[0] + 5, page[1] + 5) == PAGE_GREY, 30, 0.3),
+                        "the page never showed: " + self.log()[-1500:])
+        return info, page
+
+    def test_the_pages_own_list_and_menu(self):
+        self.start()
+        info, page = self.open_page(CHOICES)
+        self.x.screenshot("/tmp/h30-1.png")
+        self.xdotool("mousemove", page[0] + 60, page[1] + 30)
+        self.xdotool("click", 1)
+        time.sleep(2)
+        self.x.screenshot("/tmp/h30-2.png")
+        self.xdotool("mousemove", page[0] + 60, page[1] + 72)
+        time.sleep(0.5)
+        self.xdotool("click", 1)
+        time.sleep(2)
+        self.x.screenshot("/tmp/h30-3.png")
+        self.xdotool("mousemove", page[0] + 300, page[1] + 150)
+        self.xdotool("click", 3)
+        time.sleep(2)
+        self.x.screenshot("/tmp/h30-4.png")
+        self.xdotool("key", "Escape")
+        time.sleep(2)
+        self.x.screenshot("/tmp/h30-5.png")
+
 
 if __name__ == "__main__":
     BINDIR = sys.argv.pop(1)

@@ -22,6 +22,8 @@
 //                   frame <width> <height> <x> <y> <w> <h>   when drawing: the part of the
 //                                      page's picture that changed, its bytes right after
 //                                      the line (32-bit premultiplied ARGB, row by row)
+//                   cursor <shape>     when drawing: the pointer's shape over the page
+//                                      changed (a Qt::CursorShape)
 //
 // A page's own dialogs (alert, confirm, prompt, a file picker) never open a window:
 // they are declined at once and the page goes on. So are its requests for more
@@ -194,8 +196,6 @@ public:
             view_.show();
         } else if (w[0] == "draw" && w.size() == 3) {
             view_.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-            // A menu would be a window on no screen, holding the pointer where none can see it.
-            view_.setContextMenuPolicy(Qt::NoContextMenu);
             view_.setGeometry(0, 0, w[1].toInt(), w[2].toInt());
             drawn_ = std::make_unique<Drawn>(view_, writeAll);
             view_.show();
