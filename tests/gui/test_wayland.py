@@ -23,6 +23,7 @@ from xsession import Window, XSession, stop, wait_for  # noqa: E402
 
 BINDIR = None
 PAGE_GREY = (0x80, 0x80, 0x80)
+LIME, BLUE = (0, 255, 0), (0, 0, 255)
 # A page with a list of choices, a link and a text field: a choice becomes the page's
 # colour and title.
 CHOICES = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>choices</title><style>
@@ -307,26 +308,71 @@ class PlayedOnWaylandAlone(unittest.TestCase):
                         "the page never showed: " + self.log()[-1500:])
         return info, page
 
-    def test_the_pages_own_list_and_menu(self):
+    def test_the_pages_own_list_and_menu_show_in_the_page_and_take_the_pointer_and_keys(self):
         self.start()
         info, page = self.open_page(CHOICES)
-        self.x.screenshot("/tmp/h30-1.png")
-        self.xdotool("mousemove", page[0] + 60, page[1] + 30)
+
+        def at(px, py):
+            return page[0] + px, page[1] + py
+
+        def colour_is(px, py, want):
+            return wait_for(lambda: self.x.pixel(*at(px, py)) == want, 5, 0.1)
+
+        def list_open():
+            # The list's light face below the select, beside the pointer.
+            return wait_for(lambda: sum(self.x.pixel(*at(150, 80))) > 600, 5, 0.1)
+
+        # A click opens the list inside the page; a click on a choice takes it and closes the list.
+        self.xdotool("mousemove", *at(60, 30))
         self.xdotool("click", 1)
-        time.sleep(2)
-        self.x.screenshot("/tmp/h30-2.png")
-        self.xdotool("mousemove", page[0] + 60, page[1] + 72)
-        time.sleep(0.5)
+        self.assertTrue(list_open(), "no list under the select: " + self.log()[-1500:])
+        self.x.keep_shot("wayland-page-list")
+        self.xdotool("mousemove", *at(60, 92))  # lime, the third
         self.xdotool("click", 1)
-        time.sleep(2)
-        self.x.screenshot("/tmp/h30-3.png")
-        self.xdotool("mousemove", page[0] + 300, page[1] + 150)
-        self.xdotool("click", 3)
-        time.sleep(2)
-        self.x.screenshot("/tmp/h30-4.png")
+        self.assertTrue(colour_is(450, 220, LIME), "the click on lime did not take")
+        self.assertTrue(colour_is(150, 80, LIME), "the list stayed open")
+
+        # By keys: Escape closes the list and leaves the choice; Down and Return take blue.
+        self.xdotool("mousemove", *at(60, 30))
+        self.xdotool("click", 1)
+        self.assertTrue(list_open(), "the list did not open again")
         self.xdotool("key", "Escape")
-        time.sleep(2)
-        self.x.screenshot("/tmp/h30-5.png")
+        self.assertTrue(colour_is(150, 80, LIME), "Escape did not close the list")
+        self.assertEqual(self.x.pixel(*at(450, 220)), LIME, "Escape changed the choice")
+        self.xdotool("click", 1)
+        self.assertTrue(list_open(), "the list did not open a third time")
+        self.xdotool("key", "Down", "Return")
+        self.assertTrue(colour_is(450, 220, BLUE), "Down and Return did not take blue")
+        self.assertTrue(colour_is(150, 80, BLUE), "Return did not close the list")
+
+        # The context menu on a right click, gone with Escape.
+        self.xdotool("mousemove", *at(150, 130))
+        self.xdotool("click", 3)
+        self.assertTrue(wait_for(lambda: self.x.pixel(*at(190, 145)) != BLUE, 5, 0.1), "no context menu")
+        self.x.keep_shot("wayland-page-menu")
+        self.xdotool("key", "Escape")
+        self.assertTrue(colour_is(190, 145, BLUE), "Escape did not close the context menu")
+        log = self.log()
+        self.assertEqual(log.count(".get_toplevel("), 1, "a pop-up opened a window of its own")
+        self.assertNotIn(".get_popup(", log)
+
+        # The pointer's shape over the page: the arrow, a link's hand, a text field's I-beam.
+        # Each is read from the output, where weston draws it, over a plain colour.
+        def shape(px, py, before=None):
+            def look():
+                self.xdotool("mousemove", *at(px, py))
+                raw = self.x.grab(page[0] + px - 12, page[1] + py - 12, 32, 32)
+                grab = [raw[i:i + 3] for i in range(0, len(raw), 3)]
+                mask = frozenset(i for i, p in enumerate(grab) if p != grab[0])
+                return mask if mask and mask != before else None
+            return wait_for(look, 5, 0.2)
+        arrow = shape(150, 130)
+        self.assertTrue(arrow, "no pointer drawn over the page")
+        hand = shape(320, 50, arrow)
+        self.assertTrue(hand, "the pointer kept its shape over the link")
+        ibeam = shape(320, 140, hand)
+        self.assertTrue(ibeam and ibeam != arrow, "the pointer is no I-beam over the text field")
+        self.assertEqual(shape(150, 130, ibeam), arrow, "the arrow did not come back beside the link")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "drawn.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMap>
 #include <QMouseEvent>
@@ -65,6 +66,12 @@ bool Drawn::handle(const QList<QByteArray>& w) {
         const auto button = Qt::MouseButton(w[4].toInt());
         const auto buttons = Qt::MouseButtons(w[5].toInt());
         const auto modifiers = Qt::KeyboardModifiers(w[6].toInt());
+        // A move with no button held goes in as the platform's own, through the pointer:
+        // the engine's pointer shape follows only where Qt knows the pointer to be.
+        if (type == QEvent::MouseMove && !buttons) {
+            QCursor::setPos(view_.mapToGlobal(on.toPoint()));
+            return true;
+        }
         QMouseEvent whole(type, on, view_.mapToGlobal(on), button, buttons, modifiers);
         if (toPopup(whole)) return true;
         QWidget* t = target();
@@ -159,9 +166,6 @@ bool Drawn::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Paint:
     case QEvent::Resize:
         if (!grabbing_) soon();
-        break;
-    case QEvent::CursorChange:
-        if (!inPopup) pointerShape(w->cursor().shape());
         break;
     default:
         break;
