@@ -72,6 +72,9 @@ void DrawnPage::mouseReleaseEvent(QMouseEvent* e) { mouse("release", e); }
 void DrawnPage::mouseDoubleClickEvent(QMouseEvent* e) { mouse("double", e); }
 void DrawnPage::mouseMoveEvent(QMouseEvent* e) { mouse("move", e); }
 
+// The pointer went off the page: a link under it is no longer hovered.
+void DrawnPage::leaveEvent(QEvent*) { send_(QStringLiteral("leave")); }
+
 void DrawnPage::wheelEvent(QWheelEvent* e) {
     const QPointF at = e->position();
     send_(QStringLiteral("wheel %1 %2 %3 %4 %5 %6")

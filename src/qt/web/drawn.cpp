@@ -79,6 +79,9 @@ bool Drawn::handle(const QList<QByteArray>& w) {
         const QPointF at = t->mapFrom(&view_, on);
         QMouseEvent e(type, at, t->mapToGlobal(at), button, buttons, modifiers);
         QApplication::sendEvent(t, &e);
+    } else if (word == "leave" && w.size() == 1) {
+        // To a point of no window: Qt tells the page the pointer left it.
+        QCursor::setPos(view_.mapToGlobal(QPoint(-1, -1)));
     } else if (word == "wheel" && w.size() == 7) {
         const QPointF on = pointAt(w, 1);
         const QPoint angle(w[3].toInt(), w[4].toInt());

@@ -7,7 +7,7 @@
 //                   size <width> <height>
 //                   navigate <seq> <percent-encoded address>
 //                   quit                                 (so does the end of input)
-//                   drawn, mouse, wheel, key, focus      (when drawing: see drawn.cpp)
+//                   drawn, mouse, leave, wheel, key, focus   (when drawing: see drawn.cpp)
 //   to the game:    loading <seq>      a load started (a link followed counts too);
 //                                      seq is the last navigate seen, as below
 //                   progress <percent> the load under way moved on
