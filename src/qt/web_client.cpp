@@ -169,6 +169,8 @@ private:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(area_->devicePixelRatioF()));
+            // Offscreen, Qt takes an X display it finds for GL it has no use for here: about 30 MB more.
+            env.remove(QStringLiteral("DISPLAY"));
             proc_->setProcessEnvironment(env);
         }
         // Qt's start waits until the new process has run its exec, and an exec from a folder
