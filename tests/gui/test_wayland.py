@@ -345,13 +345,16 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         self.assertTrue(colour_is(450, 220, BLUE), "Down and Return did not take blue")
         self.assertTrue(colour_is(150, 80, BLUE), "Return did not close the list")
 
-        # The context menu on a right click, gone with Escape.
+        # The context menu on a right click, beside the pointer (above it where the page has
+        # no room below), gone with Escape.
         self.xdotool("mousemove", *at(150, 130))
         self.xdotool("click", 3)
-        self.assertTrue(wait_for(lambda: self.x.pixel(*at(190, 145)) != BLUE, 5, 0.1), "no context menu")
+        beside = (at(190, 120), at(190, 140))
+        self.assertTrue(wait_for(lambda: any(self.x.pixel(*p) != BLUE for p in beside), 5, 0.1), "no context menu")
         self.x.keep_shot("wayland-page-menu")
         self.xdotool("key", "Escape")
-        self.assertTrue(colour_is(190, 145, BLUE), "Escape did not close the context menu")
+        self.assertTrue(wait_for(lambda: all(self.x.pixel(*p) == BLUE for p in beside), 5, 0.1),
+                        "Escape did not close the context menu")
         log = self.log()
         self.assertEqual(log.count(".get_toplevel("), 1, "a pop-up opened a window of its own")
         self.assertNotIn(".get_popup(", log)

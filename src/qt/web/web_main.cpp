@@ -38,6 +38,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -58,6 +61,7 @@
 
 #include "drawn.h"
 #include <xcb/xcb.h>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -84,6 +88,14 @@ void writeAll(const QByteArray& bytes) {
         if (n <= 0) return;
         done += n;
     }
+}
+
+// One line of input, read before Qt starts; empty at the end of input.
+QByteArray firstLine() {
+    QByteArray line;
+    char c;
+    while (line.size() < 65536 && ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line.append(c);
+    return line;
 }
 
 void send(const QString& line) {
@@ -367,11 +379,30 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --renderer-process-limit=1 --no-unsandboxed-zygote");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Drawing on no screen: the screen is made the page's size before Qt starts, so that the
+    // page's pop-ups (a list's choices, the context menu) are placed and sized to fit inside
+    // the page, as a browser's fit inside the screen. The game says the size first.
+    QByteArray first;
+    QTemporaryFile screen(QDir::tempPath() + QStringLiteral("/vorlane2-web-XXXXXX.json"));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        first = firstLine();
+        const QList<QByteArray> w = first.trimmed().split(' ');
+        const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qgetenv("QT_SCALE_FACTOR").toDouble() : 1.0;
+        if (w.size() == 3 && w[0] == "draw" && w[1].toInt() > 0 && w[2].toInt() > 0 && scale > 0 && screen.open()) {
+            screen.write(QStringLiteral("{\"screens\": [{\"name\": \"page\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                        "\"height\": %2}]}")
+                             .arg(std::ceil(w[1].toInt() * scale)).arg(std::ceil(w[2].toInt() * scale)).toUtf8());
+            screen.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+        }
+    }
     QApplication app(argc, argv);
+    screen.remove();
     QApplication::setApplicationName("vorlane2-web");
     QApplication::setQuitOnLastWindowClosed(false);
 
     Embedded page;
+    if (!first.isEmpty()) page.handle(first);
     QTimer alive;
     QObject::connect(&alive, &QTimer::timeout, [] { send("alive"); });
     alive.start(5000);
