@@ -130,8 +130,8 @@ QList<QWidget*> Drawn::popups() const {
     return shown;
 }
 
-// A pop-up placed for a screen larger than the page would stand partly outside the
-// picture the player sees: it is moved in.
+// The screen is the page's size as the helper started; should the page have shrunk since,
+// a pop-up placed for that screen could stand partly outside the picture: it is moved in.
 void Drawn::keepInside(QWidget* popup) {
     const QRect page(view_.mapToGlobal(QPoint()), view_.size());
     QRect r = popup->geometry();

@@ -3,7 +3,8 @@
 // asked for and ends it when the screen closes. One line per message:
 //
 //   from the game:  embed <window id> <width> <height>   draw inside that window
-//                   draw <width> <height>                draw on no screen: pictures instead
+//                   draw <width> <height>                draw on no screen: pictures instead;
+//                                                        first, on the offscreen platform
 //                   size <width> <height>
 //                   navigate <seq> <percent-encoded address>
 //                   quit                                 (so does the end of input)
