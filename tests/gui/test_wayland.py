@@ -332,6 +332,14 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         self.assertTrue(colour_is(450, 220, LIME), "the click on lime did not take")
         self.assertTrue(colour_is(150, 80, LIME), "the list stayed open")
 
+        # A click elsewhere in the information screen closes it, as one outside a browser's window.
+        self.xdotool("mousemove", *at(60, 30))
+        self.xdotool("click", 1)
+        self.assertTrue(list_open(), "the list did not open again")
+        self.xdotool("mousemove", info.x + 250, info.y + 60)  # the maker's name
+        self.xdotool("click", 1)
+        self.assertTrue(colour_is(150, 80, LIME), "a click beside the page left the list open")
+
         # By keys: Escape closes the list and leaves the choice; Down and Return take blue.
         self.xdotool("mousemove", *at(60, 30))
         self.xdotool("click", 1)
