@@ -49,7 +49,7 @@ programs=(
 )
 testing=("${programs[@]#*:}" "${suites[@]}" x11-xkb-utils xkb-data xfwm4 xfconf mutter kwin-x11 xterm weston xwayland qt6-wayland clang libclang-rt-dev
     ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6 fuse3 libfuse3-dev x11-xserver-utils wmctrl tint2
-    kwin-wayland gstreamer1.0-pipewire gstreamer1.0-plugins-base)
+    kwin-wayland gstreamer1.0-pipewire gstreamer1.0-plugins-base adwaita-icon-theme)
 
 # Strings in the suites that name a program on this machine: each must be in the table above,
 # or come with every Debian system (Essential or required). It runs where someone installed a

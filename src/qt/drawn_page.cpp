@@ -47,6 +47,12 @@ void DrawnPage::take(const QList<int>& n, const QByteArray& bytes) {
     update(QRectF(x / r, y / r, w / r, h / r).toAlignedRect());
 }
 
+void DrawnPage::pointerShape(int shape) {
+    // A picture the engine could not send, or a word from garbage: the arrow.
+    if (shape < 0 || shape > Qt::LastCursor) shape = Qt::ArrowCursor;
+    setCursor(Qt::CursorShape(shape));
+}
+
 void DrawnPage::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     // White until the first picture, as a blank page is.
@@ -65,6 +71,9 @@ void DrawnPage::mousePressEvent(QMouseEvent* e) { mouse("press", e); }
 void DrawnPage::mouseReleaseEvent(QMouseEvent* e) { mouse("release", e); }
 void DrawnPage::mouseDoubleClickEvent(QMouseEvent* e) { mouse("double", e); }
 void DrawnPage::mouseMoveEvent(QMouseEvent* e) { mouse("move", e); }
+
+// The pointer went off the page: a link under it is no longer hovered.
+void DrawnPage::leaveEvent(QEvent*) { send_(QStringLiteral("leave")); }
 
 void DrawnPage::wheelEvent(QWheelEvent* e) {
     const QPointF at = e->position();

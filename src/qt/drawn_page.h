@@ -20,12 +20,16 @@ public:
     // The bytes a "frame" line says will follow it; -1 for a line that is no frame's.
     static qsizetype frameBytes(const QList<int>& numbers);
 
+    // The pointer's shape over the page, as the engine says (a Qt::CursorShape).
+    void pointerShape(int shape);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;

@@ -134,6 +134,7 @@ public:
             letGo();
             start();
         }
+        drawSize();
         ++seq_;  // busy from here until the process says this load is done or came to nothing
         send(QStringLiteral("navigate %1 ").arg(seq_) + QString::fromLatin1(url.toEncoded()));
         silence_->start();
@@ -149,7 +150,7 @@ private:
     struct Sizes : QObject {
         ProcessWebView* view = nullptr;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Resize)
+            if (e->type() == QEvent::Resize && !view->drawSize())
                 view->send(QStringLiteral("size %1 %2").arg(view->area_->width()).arg(view->area_->height()));
             return false;
         }
@@ -169,16 +170,27 @@ private:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(area_->devicePixelRatioF()));
+            // Offscreen, Qt takes an X display it finds for GL it has no use for here: about 30 MB more.
+            env.remove(QStringLiteral("DISPLAY"));
             proc_->setProcessEnvironment(env);
         }
         // Qt's start waits until the new process has run its exec, and an exec from a folder
         // that hangs would hold the GUI thread with it: the shell, which is never there, is
         // started instead and runs the helper's exec in its own process.
         proc_->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\""), program_});
-        if (drawn_)
-            send(QStringLiteral("draw %1 %2").arg(area_->width()).arg(area_->height()));
-        else
-            send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
+        sized_ = false;
+        if (!drawn_) send(QStringLiteral("embed %1 %2 %3").arg(area_->winId()).arg(area_->width()).arg(area_->height()));
+    }
+
+    // A drawing helper takes the page's size first, before its engine starts: it makes its
+    // screen that size, so the page's pop-ups are placed to fit inside the page. Sent once
+    // the area has its place (its first resize, or the first address, whichever comes
+    // first); true when this was that moment.
+    bool drawSize() {
+        if (!drawn_ || sized_) return false;
+        sized_ = true;
+        send(QStringLiteral("draw %1 %2").arg(area_->width()).arg(area_->height()));
+        return true;
     }
 
     // Lets the process go in the background: it ends at the end of its input; a stuck one is killed.
@@ -222,7 +234,7 @@ private:
             const QString line = QString::fromUtf8(proc_->readLine()).chopped(1);
             const QString word = line.section(' ', 0, 0), rest = line.section(' ', 1);
             // Pictures say the process is there, nothing about the page.
-            moved = moved || (word != "alive" && word != "frame");
+            moved = moved || (word != "alive" && word != "frame" && word != "cursor");
             if (word == "frame" && drawn_) {
                 frame_.clear();
                 for (const QString& n : rest.split(' ')) frame_.append(n.toInt());
@@ -231,6 +243,8 @@ private:
                     proc_->kill();  // the pictures can no longer be told from the lines
                     return;
                 }
+            } else if (word == "cursor" && drawn_) {
+                drawn_->pointerShape(rest.toInt());
             } else if (word == "loading") {
                 loading_ = true;
             } else if (word == "title") {
@@ -262,6 +276,7 @@ private:
     QTimer* still_;    // it says nothing about the page
     QProcess* proc_ = nullptr;
     Sizes sizes_;
+    bool sized_ = false;  // the drawing helper has its size
     qint64 seq_ = 0, done_ = 0;
     bool loading_ = false;
     std::string title_, url_;

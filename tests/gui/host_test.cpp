@@ -212,6 +212,18 @@ TEST(QtDrawnPage, PicturesPieceTogetherAndThePointerAndKeysGoBack) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a b"));
     QApplication::sendEvent(&page, &key);
     EXPECT_EQ(sent, QStringList({QStringLiteral("mouse press 12.5 7 1 1 33554432"), QStringLiteral("key press 65 0 a%20b")}));
+
+    // The engine's pointer shapes; a picture it could not send, or a number from garbage, is the arrow.
+    const std::pair<int, Qt::CursorShape> shapes[] = {{Qt::PointingHandCursor, Qt::PointingHandCursor},
+                                                      {Qt::IBeamCursor, Qt::IBeamCursor},
+                                                      {Qt::BitmapCursor, Qt::ArrowCursor},
+                                                      {-1, Qt::ArrowCursor},
+                                                      {9999, Qt::ArrowCursor}};
+    for (const auto& [said, shown] : shapes) {
+        page.pointerShape(Qt::WaitCursor);
+        page.pointerShape(said);
+        EXPECT_EQ(page.cursor().shape(), shown) << said;
+    }
 }
 
 TEST(QtKeys, KeyCodesAreTheKeysOwnWhateverShiftSays) {

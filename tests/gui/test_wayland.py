@@ -22,6 +22,21 @@ from test_e2e import AT, GEOMETRY, centre, rect  # noqa: E402
 from xsession import Window, XSession, stop, wait_for  # noqa: E402
 
 BINDIR = None
+PAGE_GREY = (0x80, 0x80, 0x80)
+LIME, BLUE = (0, 255, 0), (0, 0, 255)
+# A page with a list of choices, a link and a text field: a choice becomes the page's
+# colour and title.
+CHOICES = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>choices</title><style>
+body { margin: 0; background: #808080; font: 16px sans-serif; }
+select { position: absolute; left: 20px; top: 20px; width: 200px; font-size: 16px; }
+a { position: absolute; left: 260px; top: 20px; width: 120px; height: 60px; display: block; }
+input { position: absolute; left: 260px; top: 120px; width: 120px; height: 40px; border: 0; background: #808080; }
+</style></head><body>
+<select onchange="document.title = this.value; document.body.style.background = this.value">
+<option>gray</option><option>red</option><option>lime</option><option>blue</option></select>
+<a href="#nowhere"></a><input>
+</body></html>
+"""
 
 
 def read(path):
@@ -268,6 +283,108 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         self.xdotool("mousemove", *beside)
         self.xdotool("key", "Home")
         self.assertTrue(wait_for(lambda: self.x.grab(*page) == top, 5), "Home did not bring the page back")
+
+    def open_page(self, html):
+        """The information screen with a page of the test's own in its web view, loaded by
+        its address typed into the address box; the page's place on the output."""
+        path = os.path.join(self.x.tmp, "page.html")
+        with open(path, "w") as f:
+            f.write(html)
+        self.xdotool("mousemove", *centre(self.menu(), AT["main"]["info"]))
+        self.xdotool("click", 1)
+        self.assertTrue(wait_for(lambda: any('set_title("%s")' % t in self.log() for t in TITLES["info"]), 5))
+        info = self.at("info")
+        self.xdotool("mousemove", *centre(info, (2400, 2640, 615, 375)))  # OK!
+        self.xdotool("click", 1)
+        page = (info.x + 16, info.y + 240, 473, 233)
+        self.assertTrue(wait_for(lambda: self.x.pixel(page[0] + 5, page[1] + 5) == (0x1d, 0x2b, 0x3a), 30, 0.3),
+                        "the home page never showed: " + self.log()[-1500:])
+        self.xdotool("mousemove", info.x + 16 + 236, info.y + 480 + 9)  # the address box
+        self.xdotool("click", 1)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "20", "file://" + path)
+        self.xdotool("key", "Return")
+        self.assertTrue(wait_for(lambda: self.x.pixel(page[0] + 5, page[1] + 5) == PAGE_GREY, 30, 0.3),
+                        "the page never showed: " + self.log()[-1500:])
+        return info, page
+
+    def test_the_pages_own_list_and_menu_show_in_the_page_and_take_the_pointer_and_keys(self):
+        self.start()
+        info, page = self.open_page(CHOICES)
+
+        def at(px, py):
+            return page[0] + px, page[1] + py
+
+        def colour_is(px, py, want):
+            return wait_for(lambda: self.x.pixel(*at(px, py)) == want, 5, 0.1)
+
+        def list_open():
+            # The list's light face below the select, beside the pointer.
+            return wait_for(lambda: sum(self.x.pixel(*at(150, 80))) > 600, 5, 0.1)
+
+        # A click opens the list inside the page; a click on a choice takes it and closes the list.
+        self.xdotool("mousemove", *at(60, 30))
+        self.xdotool("click", 1)
+        self.assertTrue(list_open(), "no list under the select: " + self.log()[-1500:])
+        self.x.keep_shot("wayland-page-list")
+        self.xdotool("mousemove", *at(60, 92))  # lime, the third
+        self.xdotool("click", 1)
+        self.assertTrue(colour_is(450, 220, LIME), "the click on lime did not take")
+        self.assertTrue(colour_is(150, 80, LIME), "the list stayed open")
+
+        # A click elsewhere in the information screen closes it, as one outside a browser's window.
+        self.xdotool("mousemove", *at(60, 30))
+        self.xdotool("click", 1)
+        self.assertTrue(list_open(), "the list did not open again")
+        self.xdotool("mousemove", info.x + 250, info.y + 60)  # the maker's name
+        self.xdotool("click", 1)
+        self.assertTrue(colour_is(150, 80, LIME), "a click beside the page left the list open")
+
+        # By keys: Escape closes the list and leaves the choice; Down and Return take blue.
+        self.xdotool("mousemove", *at(60, 30))
+        self.xdotool("click", 1)
+        self.assertTrue(list_open(), "the list did not open again")
+        self.xdotool("key", "Escape")
+        self.assertTrue(colour_is(150, 80, LIME), "Escape did not close the list")
+        self.assertEqual(self.x.pixel(*at(450, 220)), LIME, "Escape changed the choice")
+        self.xdotool("click", 1)
+        self.assertTrue(list_open(), "the list did not open a third time")
+        self.xdotool("key", "Down", "Return")
+        self.assertTrue(colour_is(450, 220, BLUE), "Down and Return did not take blue")
+        self.assertTrue(colour_is(150, 80, BLUE), "Return did not close the list")
+
+        # The context menu on a right click, beside the pointer (above it where the page has
+        # no room below), gone with Escape.
+        self.xdotool("mousemove", *at(150, 130))
+        self.xdotool("click", 3)
+        beside = (at(190, 120), at(190, 140))
+        self.assertTrue(wait_for(lambda: any(self.x.pixel(*p) != BLUE for p in beside), 5, 0.1), "no context menu")
+        self.x.keep_shot("wayland-page-menu")
+        self.xdotool("key", "Escape")
+        self.assertTrue(wait_for(lambda: all(self.x.pixel(*p) == BLUE for p in beside), 5, 0.1),
+                        "Escape did not close the context menu")
+        log = self.log()
+        self.assertEqual(log.count(".get_toplevel("), 1, "a pop-up opened a window of its own")
+        self.assertNotIn(".get_popup(", log)
+
+        # The pointer's shape over the page: the arrow, a link's hand, a text field's I-beam.
+        # Each is read from the output, where weston draws it, over a plain colour.
+        def shape(px, py, before=None):
+            def look():
+                self.xdotool("mousemove", *at(px, py))
+                raw = self.x.grab(page[0] + px - 12, page[1] + py - 12, 32, 32)
+                grab = [raw[i:i + 3] for i in range(0, len(raw), 3)]
+                mask = frozenset(i for i, p in enumerate(grab) if p != grab[0])
+                return mask if mask and mask != before else None
+            return wait_for(look, 5, 0.2)
+        arrow = shape(150, 130)
+        self.assertTrue(arrow, "no pointer drawn over the page")
+        hand = shape(320, 50, arrow)
+        self.assertTrue(hand, "the pointer kept its shape over the link")
+        ibeam = shape(320, 140, hand)
+        self.assertTrue(ibeam and ibeam != arrow, "the pointer is no I-beam over the text field")
+        self.assertEqual(shape(150, 130, ibeam), arrow, "the arrow did not come back beside the link")
+
 
 if __name__ == "__main__":
     BINDIR = sys.argv.pop(1)

@@ -1,13 +1,16 @@
 #include "drawn.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMap>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -59,28 +62,50 @@ bool Drawn::handle(const QList<QByteArray>& w) {
                                                           {"move", QEvent::MouseMove}};
         const QEvent::Type type = kinds.value(w[1], QEvent::None);
         if (type == QEvent::None) return true;
+        const QPointF on = pointAt(w, 2);
+        const auto button = Qt::MouseButton(w[4].toInt());
+        const auto buttons = Qt::MouseButtons(w[5].toInt());
+        const auto modifiers = Qt::KeyboardModifiers(w[6].toInt());
+        // A move with no button held goes in as the platform's own, through the pointer:
+        // the engine's pointer shape follows only where Qt knows the pointer to be.
+        if (type == QEvent::MouseMove && !buttons) {
+            QCursor::setPos(view_.mapToGlobal(on.toPoint()));
+            return true;
+        }
+        QMouseEvent whole(type, on, view_.mapToGlobal(on), button, buttons, modifiers);
+        if (toPopup(whole)) return true;
         QWidget* t = target();
         if (type == QEvent::MouseButtonPress) t->setFocus(Qt::MouseFocusReason);
-        const QPointF at = t->mapFrom(&view_, pointAt(w, 2));
-        QMouseEvent e(type, at, t->mapToGlobal(at), Qt::MouseButton(w[4].toInt()), Qt::MouseButtons(w[5].toInt()),
-                      Qt::KeyboardModifiers(w[6].toInt()));
+        const QPointF at = t->mapFrom(&view_, on);
+        QMouseEvent e(type, at, t->mapToGlobal(at), button, buttons, modifiers);
         QApplication::sendEvent(t, &e);
+    } else if (word == "leave" && w.size() == 1) {
+        // To a point of no window: Qt tells the page the pointer left it.
+        QCursor::setPos(view_.mapToGlobal(QPoint(-1, -1)));
     } else if (word == "wheel" && w.size() == 7) {
+        const QPointF on = pointAt(w, 1);
+        const QPoint angle(w[3].toInt(), w[4].toInt());
+        const auto buttons = Qt::MouseButtons(w[5].toInt());
+        const auto modifiers = Qt::KeyboardModifiers(w[6].toInt());
+        QWheelEvent whole(on, view_.mapToGlobal(on), QPoint(), angle, buttons, modifiers, Qt::NoScrollPhase, false);
+        if (toPopup(whole)) return true;
         QWidget* t = target();
-        const QPointF at = t->mapFrom(&view_, pointAt(w, 1));
-        QWheelEvent e(at, t->mapToGlobal(at), QPoint(), QPoint(w[3].toInt(), w[4].toInt()),
-                      Qt::MouseButtons(w[5].toInt()), Qt::KeyboardModifiers(w[6].toInt()), Qt::NoScrollPhase, false);
+        const QPointF at = t->mapFrom(&view_, on);
+        QWheelEvent e(at, t->mapToGlobal(at), QPoint(), angle, buttons, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(t, &e);
     } else if (word == "key" && w.size() >= 4) {
         const QString text = w.size() > 4 ? QUrl::fromPercentEncoding(w[4]) : QString();
         QKeyEvent e(w[1] == "press" ? QEvent::KeyPress : QEvent::KeyRelease, w[2].toInt(),
                     Qt::KeyboardModifiers(w[3].toInt()), text);
-        QApplication::sendEvent(target(), &e);
+        if (!toPopup(e)) QApplication::sendEvent(target(), &e);
     } else if (word == "focus" && w.size() == 2) {
         if (w[1] == "in") {
             view_.activateWindow();
             target()->setFocus(Qt::OtherFocusReason);
         } else {
+            // The player went elsewhere in the game: an open list or menu goes, as it would
+            // from a browser's window.
+            while (QWidget* p = QApplication::activePopupWidget()) p->close();
             target()->clearFocus();
         }
     } else {
@@ -89,10 +114,65 @@ bool Drawn::handle(const QList<QByteArray>& w) {
     return true;
 }
 
+// While a pop-up is open it takes the input, as the platform gives it to it in a window
+// on a screen: through the view's window, where Qt sends it on to the pop-up and closes
+// the pop-up on a press outside it.
+bool Drawn::toPopup(QEvent& e) {
+    if (!QApplication::activePopupWidget() || !view_.windowHandle()) return false;
+    QApplication::sendEvent(view_.windowHandle(), &e);
+    return true;
+}
+
+QList<QWidget*> Drawn::popups() const {
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowType() == Qt::Popup && w->isVisible()) shown.append(w);
+    return shown;
+}
+
+// The screen is the page's size as the helper started; should the page have shrunk since,
+// a pop-up placed for that screen could stand partly outside the picture: it is moved in.
+void Drawn::keepInside(QWidget* popup) {
+    const QRect page(view_.mapToGlobal(QPoint()), view_.size());
+    QRect r = popup->geometry();
+    if (r.right() > page.right()) r.moveRight(page.right());
+    if (r.bottom() > page.bottom()) r.moveBottom(page.bottom());
+    if (r.left() < page.left()) r.moveLeft(page.left());
+    if (r.top() < page.top()) r.moveTop(page.top());
+    if (r.topLeft() != popup->pos()) popup->move(r.topLeft());
+}
+
+void Drawn::pointerShape(int shape) {
+    // A picture of its own is more than a word can carry: the arrow stands in for it.
+    if (shape < 0 || shape > Qt::LastCursor) shape = Qt::ArrowCursor;
+    if (std::exchange(shape_, shape) != shape) write_(QByteArray("cursor ") + QByteArray::number(shape) + '\n');
+}
+
 bool Drawn::eventFilter(QObject* watched, QEvent* e) {
+    // The engine sets the pointer's shape on the view's window, not on a widget.
+    if (auto* win = qobject_cast<QWindow*>(watched)) {
+        if (e->type() == QEvent::CursorChange && win == view_.windowHandle()) pointerShape(win->cursor().shape());
+        return false;
+    }
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || (w != &view_ && !view_.isAncestorOf(w))) return false;
-    if ((e->type() == QEvent::Paint || e->type() == QEvent::Resize) && !grabbing_) soon();
+    if (!w) return false;
+    const bool inPopup = w->window()->windowType() == Qt::Popup && w->window() != &view_;
+    if (!inPopup && w != &view_ && !view_.isAncestorOf(w)) return false;
+    switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+        if (inPopup && w->isWindow()) keepInside(w);
+        [[fallthrough]];
+    case QEvent::Hide:
+        if (inPopup) soon();
+        break;
+    case QEvent::Paint:
+    case QEvent::Resize:
+        if (!grabbing_) soon();
+        break;
+    default:
+        break;
+    }
     return false;
 }
 
@@ -107,6 +187,12 @@ void Drawn::soon() {
 void Drawn::draw() {
     grabbing_ = true;
     QImage now = view_.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The pop-ups over the page, where the player would see them over its window.
+    const QList<QWidget*> open = popups();
+    if (!open.isEmpty()) {
+        QPainter p(&now);
+        for (QWidget* w : open) p.drawPixmap(view_.mapFromGlobal(w->mapToGlobal(QPoint())), w->grab());
+    }
     grabbing_ = false;
     const QRect part = changedPart(last_, now);
     last_ = now;

@@ -1,7 +1,10 @@
 // The page drawn for a game that cannot take our window into its own (Wayland lets no
 // program put its window into another's): the view lives on no screen at all, and each
 // change of what it shows goes to the game as a picture of the part that changed. The
-// game sends back the pointer and the keys the player aims at the page.
+// game sends back the pointer and the keys the player aims at the page. The page's own
+// pop-ups (a list's choices, the context menu) are windows on no screen too: they are
+// drawn into the picture at their places, and take the input while they are open. The
+// pointer's shape over the page goes to the game as a word of its own.
 #pragma once
 
 #include <QByteArray>
@@ -28,6 +31,10 @@ private:
     void soon();
     void draw();
     QWidget* target() const;
+    QList<QWidget*> popups() const;
+    void keepInside(QWidget* popup);
+    void pointerShape(int shape);
+    bool toPopup(QEvent& e);
 
     QWidget& view_;
     std::function<void(const QByteArray&)> write_;
@@ -36,4 +43,5 @@ private:
     bool grabbing_ = false;
     bool waiting_ = false;  // the last picture is not shown yet: the next waits for it
     bool wanted_ = false;   // something changed while it waited
+    int shape_ = Qt::ArrowCursor;
 };

@@ -3,11 +3,12 @@
 // asked for and ends it when the screen closes. One line per message:
 //
 //   from the game:  embed <window id> <width> <height>   draw inside that window
-//                   draw <width> <height>                draw on no screen: pictures instead
+//                   draw <width> <height>                draw on no screen: pictures instead;
+//                                                        first, on the offscreen platform
 //                   size <width> <height>
 //                   navigate <seq> <percent-encoded address>
 //                   quit                                 (so does the end of input)
-//                   drawn, mouse, wheel, key, focus      (when drawing: see drawn.cpp)
+//                   drawn, mouse, leave, wheel, key, focus   (when drawing: see drawn.cpp)
 //   to the game:    loading <seq>      a load started (a link followed counts too);
 //                                      seq is the last navigate seen, as below
 //                   progress <percent> the load under way moved on
@@ -22,6 +23,8 @@
 //                   frame <width> <height> <x> <y> <w> <h>   when drawing: the part of the
 //                                      page's picture that changed, its bytes right after
 //                                      the line (32-bit premultiplied ARGB, row by row)
+//                   cursor <shape>     when drawing: the pointer's shape over the page
+//                                      changed (a Qt::CursorShape)
 //
 // A page's own dialogs (alert, confirm, prompt, a file picker) never open a window:
 // they are declined at once and the page goes on. So are its requests for more
@@ -36,6 +39,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -56,6 +62,7 @@
 
 #include "drawn.h"
 #include <xcb/xcb.h>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -82,6 +89,14 @@ void writeAll(const QByteArray& bytes) {
         if (n <= 0) return;
         done += n;
     }
+}
+
+// One line of input, read before Qt starts; empty at the end of input.
+QByteArray firstLine() {
+    QByteArray line;
+    char c;
+    while (line.size() < 65536 && ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line.append(c);
+    return line;
 }
 
 void send(const QString& line) {
@@ -194,8 +209,6 @@ public:
             view_.show();
         } else if (w[0] == "draw" && w.size() == 3) {
             view_.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-            // A menu would be a window on no screen, holding the pointer where none can see it.
-            view_.setContextMenuPolicy(Qt::NoContextMenu);
             view_.setGeometry(0, 0, w[1].toInt(), w[2].toInt());
             drawn_ = std::make_unique<Drawn>(view_, writeAll);
             view_.show();
@@ -367,11 +380,30 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --renderer-process-limit=1 --no-unsandboxed-zygote");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Drawing on no screen: the screen is made the page's size before Qt starts, so that the
+    // page's pop-ups (a list's choices, the context menu) are placed and sized to fit inside
+    // the page, as a browser's fit inside the screen. The game says the size first.
+    QByteArray first;
+    QTemporaryFile screen(QDir::tempPath() + QStringLiteral("/vorlane2-web-XXXXXX.json"));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        first = firstLine();
+        const QList<QByteArray> w = first.trimmed().split(' ');
+        const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qgetenv("QT_SCALE_FACTOR").toDouble() : 1.0;
+        if (w.size() == 3 && w[0] == "draw" && w[1].toInt() > 0 && w[2].toInt() > 0 && scale > 0 && screen.open()) {
+            screen.write(QStringLiteral("{\"screens\": [{\"name\": \"page\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                        "\"height\": %2}]}")
+                             .arg(std::ceil(w[1].toInt() * scale)).arg(std::ceil(w[2].toInt() * scale)).toUtf8());
+            screen.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+        }
+    }
     QApplication app(argc, argv);
+    screen.remove();
     QApplication::setApplicationName("vorlane2-web");
     QApplication::setQuitOnLastWindowClosed(false);
 
     Embedded page;
+    if (!first.isEmpty()) page.handle(first);
     QTimer alive;
     QObject::connect(&alive, &QTimer::timeout, [] { send("alive"); });
     alive.start(5000);
