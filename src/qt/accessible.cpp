@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -662,9 +663,25 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 
 }  // namespace
 
+namespace {
+
+QtMessageHandler passOn = nullptr;
+
+// Readers ask about the windows of closed screens long after they are gone, and Qt 6.8 warns of
+// every such question: thousands of lines in a game by ear, none about a fault of ours.
+void quietAboutGoneObjects(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.accessibility.atspi") == 0 &&
+        message.startsWith(QLatin1String("Could not find accessible on path")))
+        return;
+    passOn(type, context, message);
+}
+
+}  // namespace
+
 void installAccessibility(QtHost& host) {
     theHost = &host;
     QAccessible::installFactory(factory);
+    if (!passOn) passOn = qInstallMessageHandler(quietAboutGoneObjects);
 }
 
 void updateAccessibility(ScreenWindow& window) {

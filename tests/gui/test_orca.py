@@ -53,6 +53,12 @@ class PlayedByEar(unittest.TestCase):
                 f.write(self.x.log_text())
             shutil.copyfile(os.path.join(self.x.tmp, "program.log"), name + ".program.log")
 
+    def assert_game_quiet(self):
+        """The reader's questions about objects of closed screens leave no trace in the game's output."""
+        with open(os.path.join(self.x.tmp, "program.log"), errors="replace") as f:
+            lines = [line for line in f if "Could not find accessible" in line]
+        self.assertEqual(lines[:3], [], "%d such lines" % len(lines))
+
     def hear(self, pattern, timeout, what=None):
         s = self.x.hear(pattern, timeout)
         self.assertIsNotNone(s, "not heard: %s; heard %r" % (what or pattern, self.x.spoken()[-30:]))
@@ -93,6 +99,7 @@ class PlayedByEar(unittest.TestCase):
                          "the result is said once")
         if qt_version() < (6, 8):  # later, an announcement, which readers speak wherever the focus is
             self.assertTrue(notice, "a result is a notice, said wherever the focus is")
+        self.assert_game_quiet()
 
     def test_the_lanes_level_up_and_game_over_then_the_scores_are_heard(self):
         # An English session: the windows go by their English titles.
@@ -126,6 +133,7 @@ class PlayedByEar(unittest.TestCase):
         self.choose("< YOUR SCORE >")
         scores = self.hear(r".*VRLN'S1 SYSTEM.*ZEVORUVI TYPE.*", 10, "both scores")
         self.assertRegex(scores.text, r"VRLN'S1 SYSTEM\D*3\d00\b", "the lanes score just made")
+        self.assert_game_quiet()
 
     def test_a_battle_won_by_ear_is_heard(self):
         self.start(None)
@@ -147,6 +155,7 @@ class PlayedByEar(unittest.TestCase):
         self.assertEqual((won or "").rstrip("."), "LEVEL1 CLEAR!!", "the win was not heard")
         time.sleep(1)
         self.assertEqual(sum("CLEAR" in s.text for s in self.x.spoken()), 1, "the win is said once")
+        self.assert_game_quiet()
 
 
 if __name__ == "__main__":
