@@ -463,7 +463,15 @@ public:
 #endif
             if (letters.size() > 1) return sayNow(letters.join(QStringLiteral(". ")));
         }
-        if (QAccessibleInterface* f = focusChild()) speak(f);
+        if (QAccessibleInterface* f = focusChild()) {
+            speak(f);
+        } else if (!(s.focus() && s.focus()->kind() == Kind::TextBox)) {
+            // Readers that see a key while their focus is the window itself move it silently to
+            // what is focused once the game has taken the key, and then say nothing when told of
+            // it: the first Tab in a menu went unheard. With nothing to follow, their focus goes to
+            // an object of the window that says nothing.
+            sayNow(QString());
+        }
         for (const QString& text : std::exchange(waiting_, {})) notify(text);
     }
 
