@@ -445,33 +445,7 @@ public:
     void activated() {
         if (speaker_ && said_.holds(speaker_) && spoken_) speaker_ = nullptr;
         focus_ = nullptr;
-        Screen& s = window_->screen();
-        if (!speaker_ && s.mark() < 0 && !(s.focus() && s.focus()->kind() == Kind::TextBox)) {
-            QStringList letters;
-            for (const Child& c : children_)
-                if (c.control >= 0 && isLetterToType(s.control(c.control)) && !c.letter.isEmpty()) letters << c.letter;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            // Readers that see a key while the window itself has their focus move it, silently,
-            // to the object that says it is focused, and then say nothing for its focus event:
-            // the key that opened the screen, seen late, took the first letter so. An
-            // announcement is said in any case; the letter keeps the focus without an event.
-            if (!letters.empty()) {
-                announceLetters(letters);
-                focus_ = focusChild();
-                return;
-            }
-#endif
-            if (letters.size() > 1) return sayNow(letters.join(QStringLiteral(". ")));
-        }
-        if (QAccessibleInterface* f = focusChild()) {
-            speak(f);
-        } else if (!(s.focus() && s.focus()->kind() == Kind::TextBox)) {
-            // Readers that see a key while their focus is the window itself move it silently to
-            // what is focused once the game has taken the key, and then say nothing when told of
-            // it: the first Tab in a menu went unheard. With nothing to follow, their focus goes to
-            // an object of the window that says nothing.
-            sayNow(QString());
-        }
+        sayOnActivation();
         for (const QString& text : std::exchange(waiting_, {})) notify(text);
     }
 
@@ -492,6 +466,42 @@ private:
         QAccessible::updateAccessibility(&said);
     }
 #endif
+
+    void sayOnActivation() {
+        Screen& s = window_->screen();
+        const bool typing = s.focus() && s.focus()->kind() == Kind::TextBox;
+        if (!speaker_ && s.mark() < 0 && !typing) {
+            // A label holds its design's placeholder until the game has shown a letter in it.
+            QStringList letters;
+            bool waiting = false;
+            for (const Child& c : children_) {
+                if (c.control < 0 || !isLetterToType(s.control(c.control))) continue;
+                if (s.control(c.control).appearances() == 0) waiting = true;
+                else if (!c.letter.isEmpty()) letters << c.letter;
+            }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            // Readers that see a key while the window itself has their focus move it, silently,
+            // to the object that says it is focused, and then say nothing for its focus event:
+            // the key that opened the screen, seen late, took the first letter so. An
+            // announcement is said in any case; the letter keeps the focus without an event.
+            if (!letters.empty()) {
+                announceLetters(letters);
+                focus_ = focusChild();
+                return;
+            }
+#endif
+            if (letters.size() > 1) return sayNow(letters.join(QStringLiteral(". ")));
+            if (letters.empty() && waiting) return quiet();
+        }
+        if (QAccessibleInterface* f = focusChild()) speak(f);
+        else if (!typing) quiet();
+    }
+
+    // Readers that see a key while their focus is the window itself move it silently to what
+    // is focused once the game has taken the key, and then say nothing when told of it: the
+    // first Tab in a menu went unheard. With nothing to follow, their focus goes to an object of
+    // the window that says nothing.
+    void quiet() { sayNow(QString()); }
 
     // The text becomes the name of the next said object, which takes the focus now, or as
     // soon as the window is active (a screen says things in its Load, before it is shown).
