@@ -425,7 +425,14 @@ public:
             pendingLetters_.push_back(next);
             settle();
         }
-        if (QAccessibleInterface* f = focusChild(); f && f != focus_ && !settling_) speak(f);
+        if (QAccessibleInterface* f = focusChild(); f && f != focus_ && !settling_) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (letterObject(f))  // announced, not focused with an event
+                focus_ = f;
+            else
+#endif
+                speak(f);
+        }
         for (Child& c : children_) {
             if (!c.owned) continue;
             QAccessibleInterface* iface = c.voices.now();
@@ -460,6 +467,13 @@ private:
     };
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    bool letterObject(const QAccessibleInterface* f) const {
+        const Screen& s = window_->screen();
+        for (const Child& c : children_)
+            if (c.control >= 0 && isLetterToType(s.control(c.control)) && c.voices.holds(f)) return true;
+        return false;
+    }
+
     void announceLetters(const QStringList& letters) {
         QAccessibleAnnouncementEvent said(window_, letters.join(QStringLiteral(". ")));
         said.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
