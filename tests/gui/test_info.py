@@ -3,8 +3,9 @@
 test_info.py BINDIR
 
 "OK!" shows the shipped home page and its title in the status line; an address
-typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
-shows the busy text while it loads and then that page's title; a javascript:
+typed into the box with Enter (a page this test serves on 127.0.0.1, held
+until the test has read the busy text) shows the busy text while it loads and
+then that page's title; a javascript:
 address, which the engine never reports as loaded, a page whose script loops
 for ever (loaded, or typed as a javascript: address), a page whose server sends
 part of it and then stalls, a page renderer killed while it loads, a web helper
@@ -324,7 +325,6 @@ def main(bindir):
         check("busy" in seen and seen.index("busy") < seen.index("page"),
               "the status line says the server is being reached while the page loads (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the web view shows the served page")
-
 
         def shows_page_again(after):
             enter("127.0.0.1:%d/page.html" % port)
