@@ -332,6 +332,22 @@ def main(bindir):
             check(seen[-1] == "page" and "busy" in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
                   "after %s the next address loads with its own status (saw %s)" % (after, seen))
 
+        # Requests nobody is there to answer are declined at once, and window.open opens
+        # nothing and gives the page no handle, also after a click; in the first page
+        # renderer the helper starts, as in one started later.
+        before = top_windows(s)
+        enter("127.0.0.1:%d/asking.html" % port)
+        seen = watch("asking", 30)
+        check(seen[-1] == "asking", "the page that asks for more loads (saw %s)" % seen)
+        s.click(*WEB_INSIDE)
+        tells = lambda: sorted(p for p in Page.served if p.startswith("/told?"))  # noqa: E731
+        s.wait_for(lambda: len(tells()) >= 4, 10)
+        told = tells()
+        check(told == ["/told?clicked-open=null", "/told?location=denied", "/told?notification=denied",
+                       "/told?open=null"],
+              "notifications and the location are denied, window.open gives null (the page told %s)" % told)
+        check(top_windows(s) == before, "no window of the page's own (new: %s)" % (top_windows(s) - before))
+
         # The next address while a page's script holds its renderer mid-load: that renderer
         # is ended and the address loads at once, with its own status.
         enter("127.0.0.1:%d/loop.html" % port)
@@ -377,19 +393,7 @@ def main(bindir):
         check(seen[-1] == "not shown" and "busy" in seen,
               "a javascript: address ends the busy text: the page could not be shown (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the page shown before stays")
-
-        # Requests nobody is there to answer are declined at once, and window.open opens
-        # nothing and gives the page no handle, also after a click on the page.
-        enter("127.0.0.1:%d/asking.html" % port)
-        seen = watch("asking", 30)
-        check(seen[-1] == "asking", "the page that asks for more loads (saw %s)" % seen)
-        s.click(*WEB_INSIDE)
-        told = s.wait_for(lambda: len([p for p in Page.served if p.startswith("/told?")]) >= 4 and
-                          sorted(p for p in Page.served if p.startswith("/told?")), 10)
-        check(told == ["/told?clicked-open=null", "/told?location=denied", "/told?notification=denied",
-                       "/told?open=null"],
-              "notifications and the location are denied, window.open gives null (the page told %s)" % told)
-        check(top_windows(s) == before, "no window of the page's own (new: %s)" % (top_windows(s) - before))
+        shows_page_again("a javascript: address")
 
         # A page whose script never lets go of its renderer, loaded or typed as an address.
         for address, what, shot in (("127.0.0.1:%d/loop.html" % port, "a looping page", "info-loop.png"),
