@@ -41,6 +41,7 @@ ASKING_TITLE = "asking"
 LATE_LOOP_TITLE = "late loop"
 PAGE_COLOUR = (0xFF, 0xCC, 0x00)
 HOME_COLOUR = (0x1D, 0x2B, 0x3A)
+ASKING_COLOUR = (0x66, 0xCC, 0x99)
 
 # Windows and controls in desktop pixels (15 twips a pixel).
 MAIN = (204, 183, 394, 250)
@@ -78,7 +79,7 @@ LATE_LOOP_PAGE = """<!DOCTYPE html><html><head><title>%s</title></head>
 <body onload="setTimeout(() => { while (true) {} })">late</body></html>""" % LATE_LOOP_TITLE
 # Asks for what nobody is there to give, and tells the server how each request settled.
 ASKING_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>
-<body style='background:#ffcc00'><script>
+<body style='background:#66cc99'><script>
 const tell = (what, how) => fetch('/told?' + what + '=' + how);
 Notification.requestPermission().then(p => tell('notification', p));
 navigator.geolocation.getCurrentPosition(() => tell('location', 'given'),
@@ -339,6 +340,8 @@ def main(bindir):
         enter("127.0.0.1:%d/asking.html" % port)
         seen = watch("asking", 30)
         check(seen[-1] == "asking", "the page that asks for more loads (saw %s)" % seen)
+        # Clicked once it shows, as a player would.
+        check(s.wait_for(lambda: s.pixel(*WEB_INSIDE) == ASKING_COLOUR, 5) is not None, "the page that asks shows")
         s.click(*WEB_INSIDE)
         tells = lambda: sorted(p for p in Page.served if p.startswith("/told?"))  # noqa: E731
         s.wait_for(lambda: len(tells()) >= 4, 10)
