@@ -110,7 +110,9 @@ TEST(StoreWriter, AStoreLeftAtTheBoundIsNamedWithItsScoreAndWhatIsKnownOfIt) {
                   line + "vorlane2: the score 6000 was not stored in a: the disk did not answer for 0 s\n");
         EXPECT_TRUE(writtenSoFar().empty());
 
+        // The end waits its bound once: the writes that come through after it are waited for here.
         stallDisk(false);
+        ASSERT_TRUE(writer.finish(std::chrono::seconds(5)));
         testing::internal::CaptureStderr();
         EXPECT_TRUE(writer.finishAll(std::chrono::seconds(5)));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

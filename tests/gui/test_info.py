@@ -3,8 +3,9 @@
 test_info.py BINDIR
 
 "OK!" shows the shipped home page and its title in the status line; an address
-typed into the box with Enter (a page this test serves on 127.0.0.1, slowly)
-shows the busy text while it loads and then that page's title; a javascript:
+typed into the box with Enter (a page this test serves on 127.0.0.1, held
+until the test has read the busy text) shows the busy text while it loads and
+then that page's title; a javascript:
 address, which the engine never reports as loaded, a page whose script loops
 for ever (loaded, or typed as a javascript: address), a page whose server sends
 part of it and then stalls, a page renderer killed while it loads, a web helper
@@ -40,6 +41,7 @@ ASKING_TITLE = "asking"
 LATE_LOOP_TITLE = "late loop"
 PAGE_COLOUR = (0xFF, 0xCC, 0x00)
 HOME_COLOUR = (0x1D, 0x2B, 0x3A)
+ASKING_COLOUR = (0x66, 0xCC, 0x99)
 
 # Windows and controls in desktop pixels (15 twips a pixel).
 MAIN = (204, 183, 394, 250)
@@ -77,7 +79,7 @@ LATE_LOOP_PAGE = """<!DOCTYPE html><html><head><title>%s</title></head>
 <body onload="setTimeout(() => { while (true) {} })">late</body></html>""" % LATE_LOOP_TITLE
 # Asks for what nobody is there to give, and tells the server how each request settled.
 ASKING_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>
-<body style='background:#ffcc00'><script>
+<body style='background:#66cc99'><script>
 const tell = (what, how) => fetch('/told?' + what + '=' + how);
 Notification.requestPermission().then(p => tell('notification', p));
 navigator.geolocation.getCurrentPosition(() => tell('location', 'given'),
@@ -90,6 +92,9 @@ document.onclick = () => tell('clicked-open', window.open('about:blank', '_blank
 
 class Page(http.server.BaseHTTPRequestHandler):
     served = []
+    # The test page is held until the test has read the busy text since the address was
+    # entered: the status line must say it while the page loads, however long a read takes.
+    busy_seen = threading.Event()
 
     def do_GET(self):
         Page.served.append(self.path)
@@ -114,8 +119,11 @@ class Page(http.server.BaseHTTPRequestHandler):
         if self.path not in ("/page.html", "/hang.html"):
             self.send_error(404)
             return
-        # Slow enough for the poll to see the view busy; the hanging one outlasts a helper killed.
-        time.sleep(1.5 if self.path == "/page.html" else 15)
+        if self.path == "/page.html":
+            # Served all the same after a while, so that a missing busy text fails by its own check.
+            Page.busy_seen.wait(15)
+        else:
+            time.sleep(15)  # outlasts a helper killed
         body = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>"
                 "<body style='background:#ffcc00'><h1>served by the test</h1></body></html>" % PAGE_TITLE).encode()
         self.send_page(body)
@@ -137,26 +145,25 @@ class Page(http.server.BaseHTTPRequestHandler):
 def status_reader(s, bindir, captions):
     """A function telling which of the captions the status line shows now, or None.
 
-    Compares the screen with pictures of each caption drawn by the real host."""
+    Compares the screen with pictures of each caption drawn by the real host, pixel for
+    pixel; one process a read, so that reads stay short on a loaded machine."""
     refs = os.path.join(s.tmp, "refs")
     subprocess.run([os.path.join(bindir, "vl_info_status"), refs] + list(captions.values()),
                    env=s.env, check=True, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     x, y, w, h = STATUS
     rows = min(h, SCREEN_HEIGHT - y)  # the grown window reaches past the 600-pixel desktop
-    ref_files = {}
+    pixels = {}
     for i, name in enumerate(captions):
-        ref_files[name] = os.path.join(refs, "%s.png" % name)
-        subprocess.run(["convert", os.path.join(refs, "%d.png" % i), "-crop", "%dx%d+0+0" % (w, rows),
-                        "+repage", ref_files[name]], check=True)
-    check(len({open(f, "rb").read() for f in ref_files.values()}) == len(captions),
+        pixels[name] = subprocess.run(["convert", os.path.join(refs, "%d.png" % i), "-crop", "%dx%d+0+0" % (w, rows),
+                                       "+repage", "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+    check(len(set(pixels.values())) == len(captions),
           "the status captions %s look different from each other" % list(captions))
 
     def status():
-        cur = os.path.join(s.tmp, "status.png")
-        s._run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, rows, x, y), "+repage", cur)
-        for name, ref in ref_files.items():
-            r = subprocess.run(["compare", "-metric", "AE", ref, cur, "null:"], capture_output=True, text=True)
-            if r.stderr.strip().split(" ")[0] == "0":
+        now = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, rows, x, y), "+repage",
+                              "-depth", "8", "rgb:-"], env=s.env, capture_output=True, timeout=10).stdout
+        for name, ref in pixels.items():
+            if now == ref:
                 return name
         return None
 
@@ -277,6 +284,13 @@ def main(bindir):
                                                  "not shown": NOT_SHOWN, "empty": "", "dialogs": DIALOGS_TITLE,
                                                  "asking": ASKING_TITLE, "late loop": LATE_LOOP_TITLE})
 
+        def enter(address):
+            s.click(*ADDRESS_BOX)
+            s.key("ctrl+a")
+            s._run("xdotool", "type", "--delay", "20", address)
+            Page.busy_seen.clear()
+            s.key("Return")
+
         def watch(until, timeout):
             """Statuses seen, in order without repeats, until `until` shows or time runs out."""
             seen = []
@@ -285,6 +299,8 @@ def main(bindir):
                 now = read_status()
                 if not seen or seen[-1] != now:
                     seen.append(now)
+                if now == "busy":
+                    Page.busy_seen.set()
                 if now == until:
                     break
                 time.sleep(0.05)
@@ -303,10 +319,7 @@ def main(bindir):
         check(seen[-1] == "home", "OK! shows the home page's title in the status line (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == HOME_COLOUR, "the web view shows the shipped home page")
 
-        s.click(*ADDRESS_BOX)
-        s.key("ctrl+a")
-        s._run("xdotool", "type", "--delay", "20", "127.0.0.1:%d/page.html" % port)
-        s.key("Return")
+        enter("127.0.0.1:%d/page.html" % port)
         seen = watch("page", 30)
         s.screenshot(os.path.join(shots, "info-page.png"))
         check(seen[-1] == "page", "Enter loads the typed address and shows its title (saw %s)" % seen)
@@ -314,17 +327,29 @@ def main(bindir):
               "the status line says the server is being reached while the page loads (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the web view shows the served page")
 
-        def enter(address):
-            s.click(*ADDRESS_BOX)
-            s.key("ctrl+a")
-            s._run("xdotool", "type", "--delay", "20", address)
-            s.key("Return")
-
         def shows_page_again(after):
             enter("127.0.0.1:%d/page.html" % port)
             seen = watch("page", 30)
             check(seen[-1] == "page" and "busy" in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
                   "after %s the next address loads with its own status (saw %s)" % (after, seen))
+
+        # Requests nobody is there to answer are declined at once, and window.open opens
+        # nothing and gives the page no handle, also after a click; in the first page
+        # renderer the helper starts, as in one started later.
+        before = top_windows(s)
+        enter("127.0.0.1:%d/asking.html" % port)
+        seen = watch("asking", 30)
+        check(seen[-1] == "asking", "the page that asks for more loads (saw %s)" % seen)
+        # Clicked once it shows, as a player would.
+        check(s.wait_for(lambda: s.pixel(*WEB_INSIDE) == ASKING_COLOUR, 5) is not None, "the page that asks shows")
+        s.click(*WEB_INSIDE)
+        tells = lambda: sorted(p for p in Page.served if p.startswith("/told?"))  # noqa: E731
+        s.wait_for(lambda: len(tells()) >= 4, 10)
+        told = tells()
+        check(told == ["/told?clicked-open=null", "/told?location=denied", "/told?notification=denied",
+                       "/told?open=null"],
+              "notifications and the location are denied, window.open gives null (the page told %s)" % told)
+        check(top_windows(s) == before, "no window of the page's own (new: %s)" % (top_windows(s) - before))
 
         # The next address while a page's script holds its renderer mid-load: that renderer
         # is ended and the address loads at once, with its own status.
@@ -371,19 +396,7 @@ def main(bindir):
         check(seen[-1] == "not shown" and "busy" in seen,
               "a javascript: address ends the busy text: the page could not be shown (saw %s)" % seen)
         check(s.pixel(*WEB_INSIDE) == PAGE_COLOUR, "the page shown before stays")
-
-        # Requests nobody is there to answer are declined at once, and window.open opens
-        # nothing and gives the page no handle, also after a click on the page.
-        enter("127.0.0.1:%d/asking.html" % port)
-        seen = watch("asking", 30)
-        check(seen[-1] == "asking", "the page that asks for more loads (saw %s)" % seen)
-        s.click(*WEB_INSIDE)
-        told = s.wait_for(lambda: len([p for p in Page.served if p.startswith("/told?")]) >= 4 and
-                          sorted(p for p in Page.served if p.startswith("/told?")), 10)
-        check(told == ["/told?clicked-open=null", "/told?location=denied", "/told?notification=denied",
-                       "/told?open=null"],
-              "notifications and the location are denied, window.open gives null (the page told %s)" % told)
-        check(top_windows(s) == before, "no window of the page's own (new: %s)" % (top_windows(s) - before))
+        shows_page_again("a javascript: address")
 
         # A page whose script never lets go of its renderer, loaded or typed as an address.
         for address, what, shot in (("127.0.0.1:%d/loop.html" % port, "a looping page", "info-loop.png"),

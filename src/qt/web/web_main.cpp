@@ -142,7 +142,9 @@ public:
             "{ const open = Document.prototype.open;"
             "  Object.defineProperty(Document.prototype, 'open', {value: function(...a) {"
             "    return a.length > 2 ? null : open.apply(this, a); }, writable: false, configurable: false}); }"));
-        scripts().insert(noWindows);
+        // The profile's scripts reach the engine's first page renderer too; the page's own
+        // reached only the renderers started after it. The helper has this one page.
+        profile()->scripts()->insert(noWindows);
     }
 
 protected:
