@@ -447,8 +447,8 @@ public:
     }
 
     // The window became active and Qt gave its focus to the window itself: the reader's
-    // focus goes back to what the player follows. A thing said already is not said again.
-    // With nothing else to follow, every letter on show is said (the lanes show three).
+    // focus goes back to what the player follows, and with nothing else to follow every
+    // letter on show is said (the lanes show three). A thing said already is not said again.
     void activated() {
         if (speaker_ && said_.holds(speaker_) && spoken_) speaker_ = nullptr;
         focus_ = nullptr;
