@@ -285,30 +285,27 @@ class ScreenReader(unittest.TestCase):
                 for text in about:
                     self.assertIn(text, labels)
 
-    def test_the_sprint_letters_changes_arrive_as_focus_changes(self):
-        # Strike the letter the screen reader reads; each new letter takes the focus, named by it.
+    def test_each_new_sprint_letter_is_said_by_its_name(self):
+        # Strike the letter the screen reader reads; each new letter is said: an announcement
+        # from Qt 6.8 on, before it an object that takes the focus, named by it.
         self.x.start()
         self.buttons(self.window("main", timeout=20))["< START GAME >"].queryAction().doAction(0)
         self.buttons(self.window("gemenu"))["< ZEVORUVI TYPE >"].queryAction().doAction(0)
         sprint = self.window("zevoruvi")
         self.letters(sprint, 1)
         self.assertIsNotNone(self.x.wait_window(SPRINT), "the sprint is not shown")
-
-        heard = []
-        def listen(event):
-            if event.detail1 == 1:
-                heard.append(event.source.name)
-        pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused")
-        pump(1.0)  # the program learns that someone listens
+        heard = self.hear()
         strikes = 0
         for _ in range(5):
             self.x.key(self.letters(sprint, 1)[0].name.lower())
             strikes += 1
             pump(0.3)
-        pyatspi.Registry.deregisterEventListener(listen, "object:state-changed:focused")
-        # A new letter may equal the one before it (nothing new to say then), so not every strike shows.
-        self.assertGreaterEqual(len(heard), 3, heard)
-        self.assertTrue(all(len(n) == 1 and n.isupper() for n in heard), heard)
+        # The same letter drawn again is said again: every strike shows a letter.
+        said = [h[0] for h in heard]
+        self.assertGreaterEqual(len(said), 5, heard)
+        self.assertTrue(all(len(n) == 1 and n.isupper() for n in said), heard)
+        if self.qt_version() >= (6, 8):
+            self.assertEqual([h[1] for h in heard], [False] * len(heard), "letters wait their turn")
         score = [t.name for t in walk(sprint) if t.name.isdigit()]
         self.assertIn(str(50 * strikes), score)
 
