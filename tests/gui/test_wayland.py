@@ -259,15 +259,7 @@ class PlayedOnWaylandAlone(unittest.TestCase):
 
     def test_the_web_page_takes_the_pointer_and_keys(self):
         self.start()
-        self.xdotool("mousemove", *centre(self.menu(), AT["main"]["info"]))
-        self.xdotool("click", 1)
-        self.assertTrue(wait_for(lambda: any('set_title("%s")' % t in self.log() for t in TITLES["info"]), 5))
-        info = self.at("info")
-        self.xdotool("mousemove", *centre(info, (2400, 2640, 615, 375)))  # OK!
-        self.xdotool("click", 1)
-        page = (info.x + 16, info.y + 240, 473, 233)
-        self.assertTrue(wait_for(lambda: self.x.pixel(page[0] + 5, page[1] + 5) == (0x1d, 0x2b, 0x3a), 30, 0.3),
-                        "the home page never showed: " + self.log()[-1500:])
+        info, page = self.open_home_page()
         top = wait_for(lambda: (lambda a, b: a if a == b else None)(self.x.grab(*page), self.x.grab(*page)), 10, 0.3)
         self.assertTrue(top, "the page never stood still")
         # The wheel over the page scrolls it; a click on it and Home bring it back to the top.
@@ -284,12 +276,9 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         self.xdotool("key", "Home")
         self.assertTrue(wait_for(lambda: self.x.grab(*page) == top, 5), "Home did not bring the page back")
 
-    def open_page(self, html):
-        """The information screen with a page of the test's own in its web view, loaded by
-        its address typed into the address box; the page's place on the output."""
-        path = os.path.join(self.x.tmp, "page.html")
-        with open(path, "w") as f:
-            f.write(html)
+    def open_home_page(self):
+        """The information screen opened from the title menu and grown, its home page shown;
+        the screen and the page's place on the output."""
         self.xdotool("mousemove", *centre(self.menu(), AT["main"]["info"]))
         self.xdotool("click", 1)
         self.assertTrue(wait_for(lambda: any('set_title("%s")' % t in self.log() for t in TITLES["info"]), 5))
@@ -299,6 +288,15 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         page = (info.x + 16, info.y + 240, 473, 233)
         self.assertTrue(wait_for(lambda: self.x.pixel(page[0] + 5, page[1] + 5) == (0x1d, 0x2b, 0x3a), 30, 0.3),
                         "the home page never showed: " + self.log()[-1500:])
+        return info, page
+
+    def open_page(self, html):
+        """The information screen with a page of the test's own in its web view, loaded by
+        its address typed into the address box; the page's place on the output."""
+        path = os.path.join(self.x.tmp, "page.html")
+        with open(path, "w") as f:
+            f.write(html)
+        info, page = self.open_home_page()
         self.xdotool("mousemove", info.x + 16 + 236, info.y + 480 + 9)  # the address box
         self.xdotool("click", 1)
         self.xdotool("key", "ctrl+a")
