@@ -170,7 +170,9 @@ class ReadOnlyProgramFolder(unittest.TestCase):
         self.x.env["XDG_DATA_HOME"] = self.data
         os.makedirs(os.path.join(self.data, "vorlane2"))
         with open(os.path.join(self.data, "vorlane2", "hitscore.vrln"), "wb") as f:
-            f.write(b"6000\r\n")  # an older score, so a change on the score screen can be seen
+            # An older score, so a change on the score screen can be seen: one no sprint makes
+            # (strokes score 50 each; a run that made 6000 looked like nothing stored).
+            f.write(b"6025\r\n")
         d = self.x.progdir
         subprocess.run(["mount", "--bind", d, d], check=True)
         subprocess.run(["mount", "-o", "remount,bind,ro", d], check=True)
@@ -227,7 +229,7 @@ class ReadOnlyProgramFolder(unittest.TestCase):
         with open(stored, "rb") as f:
             record = f.read()
         self.assertRegex(record, rb"^[1-9][0-9]*\r\n$")
-        self.assertNotEqual(record, b"6000\r\n")
+        self.assertNotEqual(record, b"6025\r\n")
         self.assertFalse(os.path.exists(os.path.join(x.progdir, "hitscore.vrln")))
         print("stored in the data folder: %r" % record)
 
