@@ -355,9 +355,15 @@ void QtHost::windowMovedToDesktop(std::uint32_t id) {
     desktop_ = desktop;
     // The covered screens go where the top one went, onto every workspace too: left
     // behind, they would hold the top one (kept over them) off both.
+    Screen* lowest = nullptr;
     for (Screen* s : desk_->openScreens())
-        if (qt::ScreenWindow* other = windowOf(*s); other && other != w && qt::x11::desktopOf(*other) != desktop)
+        if (qt::ScreenWindow* other = windowOf(*s); other && other != w && qt::x11::desktopOf(*other) != desktop) {
             qt::x11::setDesktop(*other, *desktop);
+            if (!lowest) lowest = s;
+        }
+    // A manager may put a window it moves onto every workspace on top (mutter does): the
+    // screens over the moved ones go back over them.
+    if (lowest) raiseAbove(*lowest);
 }
 
 void QtHost::showHidden() {
