@@ -2,6 +2,8 @@
 // aborts with a page of advice; the player gets one line and exit status 1 instead.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "shell/options.h"
@@ -24,10 +26,18 @@ public:
     const std::string& problem() const { return problem_; }
     // Once Qt has its own connection.
     void release();
+    // When the player launched the game, in the X server's clock: a launcher's startup
+    // notification says (read here, before Qt takes it from the environment); else the
+    // server's time as the game started. Unknown off X.
+    std::optional<std::uint32_t> launchTime() const { return launchTime_; }
 
 private:
     xcb_connection_t* connection_ = nullptr;
     std::string problem_;
+    std::optional<std::uint32_t> launchTime_;
 };
+
+// The time a startup notification id carries ("..._TIME<server time>"), if it carries one.
+std::optional<std::uint32_t> startupIdTime(const std::string& id);
 
 }  // namespace vl::qt

@@ -19,6 +19,7 @@
 #include "qt/platform.h"
 #include "qt/qt_host.h"
 #include "qt/session_end.h"
+#include "qt/x11.h"
 #include "runtime/texts.h"
 #include "scores/score_file.h"
 #include "shell/options.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     // load (a picture format, on any thread) would wait there while the folder hangs.
     QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
     vl::qt::watchKeyboardLayouts();
+    vl::qt::x11::watchLaunch(display.launchTime());
     QApplication::setApplicationName("vorlane2");
     QApplication::setFont(vl::qt::defaultUiFont());
     // The program ends only through End, never with its last window.

@@ -120,11 +120,14 @@ void ScreenWindow::showWith(Keys keys) {
         return;
     }
     // Without the keyboard the window maps with a user time of 0: focus-stealing
-    // prevention keeps it from the player's program.
+    // prevention keeps it from the player's program. So does a window that takes the
+    // keyboard while the game is launching: the time Qt would give it is that of the last
+    // event the program heard, maybe newer than the player's turn to another program; the
+    // activation below carries the launch time instead.
     setAttribute(Qt::WA_ShowWithoutActivating, keys != Keys::Take);
     // Qt reads the attribute only when it makes the native window; the window reads this.
     winId();
-    windowHandle()->setProperty("_q_showWithoutActivating", keys != Keys::Take);
+    windowHandle()->setProperty("_q_showWithoutActivating", keys != Keys::Take || x11::launching());
     // The ICCCM's request goes with the map; the EWMH one once the manager has the window.
     x11::setUrgent(*this, keys == Keys::AskForThem);
     show();

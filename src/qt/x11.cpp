@@ -125,17 +125,38 @@ void setBackgroundPixel(QWidget& window, std::uint32_t rgb) {
     xcb_change_window_attributes(c, static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXEL, &pixel);
 }
 
+namespace {
+
+// The launch time, until one of the game's windows first has the keyboard.
+std::optional<std::uint32_t> launchTime;
+
+}  // namespace
+
+void watchLaunch(std::optional<std::uint32_t> time) {
+    if (!connection() || !time) return;
+    launchTime = time;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* w) {
+        if (w) launchTime.reset();
+    });
+}
+
+bool launching() { return launchTime.has_value(); }
+
 bool requestActivation(QWidget& window) {
     xcb_connection_t* c = connection();
     if (!c || !managerSupports(c, "_NET_ACTIVE_WINDOW")) return false;
     const auto w = static_cast<xcb_window_t>(window.winId());
-    // The time Qt gave the window as it mapped it, the one its own request would carry.
-    const std::vector<uint32_t> timeWindow = property(c, w, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
-    const std::vector<uint32_t> time =
-        property(c, timeWindow.empty() ? w : timeWindow[0], "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+    std::optional<std::uint32_t> time = launchTime;
+    if (!time) {
+        // The time Qt gave the window as it mapped it, the one its own request would carry.
+        const std::vector<uint32_t> timeWindow = property(c, w, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+        const std::vector<uint32_t> given =
+            property(c, timeWindow.empty() ? w : timeWindow[0], "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+        if (!given.empty()) time = given[0];
+    }
     const QWindow* focus = QGuiApplication::focusWindow();
     askManager(c, w, "_NET_ACTIVE_WINDOW",
-               {1u, time.empty() ? uint32_t{XCB_CURRENT_TIME} : time[0],
+               {1u, time.value_or(uint32_t{XCB_CURRENT_TIME}),
                 focus ? static_cast<uint32_t>(focus->winId()) : uint32_t{XCB_NONE}});
     return true;
 }

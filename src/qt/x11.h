@@ -21,10 +21,17 @@ void setListed(QWidget& window, bool listed);
 void setStackedOver(QWidget& window, QWidget* below);
 // The window's X background: what the server shows where the window has not painted.
 void setBackgroundPixel(QWidget& window, std::uint32_t rgb);
-// Asks the window manager to activate a window just shown, at once: the request reaches it
-// right behind the map, before anything the player does once the window is on screen.
-// (Qt holds its own request until the program hears of the map, which a busy program may
-// hear after the player has turned to another program.) False without an EWMH manager.
+// The time the player launched the game (see DisplayCheck::launchTime), which the game's
+// requests for the keyboard carry until one of its windows first has it.
+void watchLaunch(std::optional<std::uint32_t> time);
+// None of the game's windows has had the keyboard yet since the launch (a launch time known).
+bool launching();
+// Asks the window manager to activate a window just shown, at once, with the time Qt gave the
+// window as it mapped it; while launching, with the launch time: a manager that prevents focus
+// stealing then keeps the keyboard with a program the player turned to while the game was
+// coming up, however late the request comes. (Qt's own request waits until the program hears
+// of the map, and carries the time of the last event it heard, any event.) False without an
+// EWMH manager.
 bool requestActivation(QWidget& window);
 // The urgency bit of WM_HINTS: the attention request of managers that drop the EWMH one.
 void setUrgent(QWidget& window, bool urgent);

@@ -11,8 +11,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
+#include "qt/display.h"
 #include "qt/drawn_page.h"
 #include "qt/keys.h"
 #include "qt/qt_host.h"
@@ -267,6 +271,21 @@ TEST(QtKeys, KeyCodesAreTheKeysOwnWhateverShiftSays) {
 }  // namespace
 }  // namespace vl
 
+// A launcher's startup notification id carries the time the player chose the game.
+TEST(StartupIdTime, IsTheNumberAfterItsLastTimeMark) {
+    const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
+        {"xfce4-panel-1234-host-vorlane2_TIME5678", 5678u},
+        {"host;1234;5678;0_TIME4294967295", 4294967295u},
+        {"menu_TIME12-vorlane2_TIME34", 34u},
+        {"", std::nullopt},
+        {"no-time-in-it", std::nullopt},
+        {"menu_TIME", std::nullopt},
+        {"menu_TIMEsoon", std::nullopt},
+        {"menu_TIME4294967296", std::nullopt},  // past the server's 32 bits
+    };
+    for (const auto& [id, time] : cases) EXPECT_EQ(vl::qt::startupIdTime(id), time) << id;
+}
+
 int main(int argc, char** argv) {
     // Discovery runs this at build time with no display: draw offscreen unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -275,3 +294,4 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+

@@ -13,6 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xhold  # noqa: E402
 import xrequests  # noqa: E402
 from xsession import XSession  # noqa: E402
 from test_desktops import CREDITS_LINK, at, expect  # noqa: E402
@@ -243,6 +244,74 @@ class BesideAnotherProgram(unittest.TestCase):
         self.walk("kwin", minimise_key="super+Next")
 
 
+class LaunchedWhileThePlayerTurnsAway(unittest.TestCase):
+    """The player launches the game from a terminal and clicks another program while the game
+    is still coming up: the click is newer than the launch, and no screen takes the keyboard.
+    Under the managers that weigh the time an activation request carries (openbox grants an
+    application's request whatever its time)."""
+
+    session = BesideAnotherProgram.session
+
+    def launch(self, wm):
+        x, look, other = self.session(wm)
+        shell = subprocess.Popen(["xterm", "-name", "vl-shell", "-geometry", "30x6+760+640", "-e", "cat"],
+                                 env=x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (shell.kill(), shell.wait()))
+        term = x.wait_for(lambda: x._run("xdotool", "search", "--onlyvisible", "--classname", "vl-shell").split(), 10)
+        self.assertIsNotNone(term, "no terminal to launch from")
+        x.click(840, 700)
+        self.assertTrue(x.wait_for(lambda: look.active() == term[0], 3), "the terminal did not become active")
+        return x, look, other
+
+    def turn_away(self, x, look, other):
+        x.click(20, 400)  # the other program, with a real click the window manager stamps
+        self.assertTrue(x.wait_for(lambda: look.active() == other, 3), "the click did not turn to the other xterm")
+
+    def stays_away(self, x, look, other):
+        expect(x, at(ORIGIN, "oxbes"), 10)
+        time.sleep(1)
+        self.assertEqual(look.active(), other, "the logo took the keyboard from the program the player turned to")
+        expect(x, at(ORIGIN, "main"), 2.2 + 3)
+        time.sleep(0.5)
+        self.assertEqual(look.active(), other, "the menu took the keyboard from the program the player turned to")
+
+    def over_a_slow_link(self, wm):
+        """The display reached slowly: the game's check that it is there gets through, Qt's own
+        connection waits until the player has clicked."""
+        x, look, other = self.launch(wm)
+        link = xhold.HeldDisplay(x.display, passing=1)
+        self.addCleanup(link.close)
+        x.start(env={"DISPLAY": link.display})
+        self.assertTrue(link.held.wait(10), "the game never opened a second connection")
+        self.turn_away(x, look, other)
+        link.go()
+        self.stays_away(x, look, other)
+
+    def from_a_menu(self, wm):
+        """A launcher's startup notification says when the player chose the game; the game's
+        process comes to run only after the player's click."""
+        x, look, other = self.launch(wm)
+        server = xrequests.connect(x.display)
+        self.addCleanup(server.shutdown)
+        launched = server.server_time()
+        x.start(env={"DESKTOP_STARTUP_ID": "vl-shell-%d_TIME%d" % (os.getpid(), launched)}, stopped=True)
+        self.turn_away(x, look, other)
+        os.kill(x.proc.pid, signal.SIGCONT)
+        self.stays_away(x, look, other)
+
+    def test_xfwm4_with_focus_stealing_prevention(self):
+        self.over_a_slow_link("xfwm4")
+        self.from_a_menu("xfwm4")
+
+    def test_mutter(self):
+        self.over_a_slow_link("mutter")
+        self.from_a_menu("mutter")
+
+    def test_kwin_x11(self):
+        self.over_a_slow_link("kwin")
+        self.from_a_menu("kwin")
+
+
 class OnWorkspaces(unittest.TestCase):
     """The credits over the menu, moved to another workspace as a pager or wmctrl moves a
     window: the game goes as one, and onto every workspace the same way."""
@@ -291,8 +360,8 @@ class OnWorkspaces(unittest.TestCase):
         self.assertTrue(x.wait_for(lambda: both(ALL_DESKTOPS), 3), "not both on every workspace: credits %s, menu %s" %
                         (look.desktop(credits.id), look.desktop(menu.id)))
         x._run("wmctrl", "-s", "0")
-        self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 0: %s" %
-                        x.windows())
+        self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 0: %s, "
+                        "lit %s, mapped %s, stacking %s" % (x.windows(), lit(), mapped(), look.stacking()))
 
     def test_openbox(self):
         self.moves("openbox")

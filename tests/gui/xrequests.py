@@ -4,6 +4,7 @@ over the X protocol itself (stdlib only; the server takes local clients without 
   close(wid)          WM_DELETE_WINDOW straight to the window, as a window manager sends it
   close_via_wm(wid)   _NET_CLOSE_WINDOW to the root, as a panel or task switcher asks
   dock(x, y, w, h, strut)  a panel: a dock window reserving the strut (twelve values)
+  server_time()       the server's time now, as a launcher stamps a startup notification
 """
 import os
 import socket
@@ -78,6 +79,21 @@ class XConnection:
         self.sock.sendall(struct.pack("<BxHI", 8, 2, wid))  # MapWindow
         self.sync()
         return wid
+
+    def server_time(self):
+        """The stamp of a property change on a window of this connection's own."""
+        self.ids += 1
+        wid = self.id_base | self.ids
+        # CreateWindow, InputOnly, hearing PropertyChange; then a change appending nothing.
+        self.sock.sendall(struct.pack("<BBHIIhhHHHHII", 1, 0, 9, wid, self.root, 0, 0, 1, 1, 0, 2, 0, 0x800) +
+                          struct.pack("<I", 0x400000))
+        self.sock.sendall(struct.pack("<BBHIIIB3xI", 18, 2, 6, wid, self.atom("WM_NAME"), self.atom("STRING"), 8, 0))
+        while True:
+            event = self._read(32)
+            if event[0] == 1:  # a reply: skip its extra length
+                self._read(struct.unpack("<I", event[4:8])[0] * 4)
+            elif event[0] & 0x7f == 28 and struct.unpack("<I", event[4:8])[0] == wid:  # PropertyNotify
+                return struct.unpack("<I", event[12:16])[0]
 
     def sync(self):
         """Waits until the server has handled everything sent so far (GetInputFocus round trip)."""

@@ -181,10 +181,18 @@ class XSession:
         return ":" + data.decode().strip()
 
     # --- the program ------------------------------------------------------
-    def start(self):
+    def start(self, env=None, stopped=False):
+        """Starts the game; stopped: as a process stopped before it runs (SIGCONT starts it)."""
         self.log = open(os.path.join(self.tmp, "program.log"), "w")
-        self.proc = subprocess.Popen([os.path.join(self.progdir, "vorlane2")], cwd=self.tmp, env=self.env,
+        command = [os.path.join(self.progdir, "vorlane2")]
+        if stopped:
+            command = ["sh", "-c", 'kill -STOP $$; exec "$0"'] + command
+        self.proc = subprocess.Popen(command, cwd=self.tmp, env=dict(self.env, **(env or {})),
                                      stdout=self.log, stderr=subprocess.STDOUT)
+        if stopped:
+            state = lambda: open("/proc/%d/stat" % self.proc.pid).read().rsplit(")", 1)[1].split()[0]  # noqa: E731
+            if not wait_for(lambda: state() == "T", 5):
+                raise AssertionError("the game's process did not stop")
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
