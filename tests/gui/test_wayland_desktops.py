@@ -3,8 +3,9 @@ their places on the centred stage, seen where the compositor sends the pointer; 
 beside them reaching the window below; a drag by the strip; keys in the sprint; one
 top-level surface for the whole game. Through each compositor's own pictures of its
 screen (KWin's screenshots, mutter's screen cast through PipeWire): the menu painted at its
-place and nowhere else, the information screen's web page inside it, the credits over the
-menu. Input goes in through each compositor's own interface for remote input (mutter's
+place and nowhere else, the information screen's web page inside it and driven by the
+pointer and keys (a list of choices opened and taken, letters in a text field), the credits
+over the menu. Input goes in through each compositor's own interface for remote input (mutter's
 remote desktop on D-Bus, KWin's fake input).
 
 Usage: dbus-run-session -- test_wayland_desktops.py BINDIR
@@ -21,14 +22,18 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_a11y import TITLES, start_accessibility_bus, stop_accessibility_bus, walk  # noqa: E402
 from test_e2e import AT, GEOMETRY, centre  # noqa: E402
-from test_wayland import CONFIGURE, POINTER, US_KEYS, read  # noqa: E402
+from test_wayland import BLUE, CHOICES, CONFIGURE, LIME, PAGE_GREY, POINTER, US_KEYS, read  # noqa: E402
 from test_wayland_stage import changed, game_screen, page_drawn, page_place, pixel  # noqa: E402
 from xsession import Window, stop, wait_for  # noqa: E402
 
 BINDIR = None
 OUTPUT = (1280, 800)
 BTN_LEFT = 0x110
-KEY_LEFTSHIFT = 42
+KEY_ENTER, KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_DOWN = 28, 29, 42, 108
+# evdev codes of the US layout, for typing an address; the shifted signs on the key they share.
+EVDEV = dict({letter: code - 8 for letter, code in US_KEYS.items()},
+             **{digit: code for code, digit in enumerate("1234567890-=", 2)}, **{";": 39, ".": 52, "/": 53})
+SHIFTED = {"_": "-", ":": ";"}
 
 
 class Stage:
@@ -99,6 +104,32 @@ class Stage:
 
     def inside(self, px, py):
         return self.pointer_at(px, py) == (px, py)
+
+    def key(self, code):
+        self.press(code, True)
+        self.press(code, False)
+        time.sleep(0.02)
+
+    def chord(self, modifier, code):
+        self.press(modifier, True)
+        self.key(code)
+        self.press(modifier, False)
+
+    def type(self, text):
+        for ch in text:
+            if ch in SHIFTED or ch.isupper():
+                self.chord(KEY_LEFTSHIFT, EVDEV[SHIFTED.get(ch, ch.lower())])
+            else:
+                self.key(EVDEV[ch])
+
+    def keep_shot(self, shot, name):
+        """A picture into the folder VL_GUI_SHOTS names, when it names one."""
+        folder = os.environ.get("VL_GUI_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            subprocess.run(["convert", "-size", "%dx%d" % OUTPUT, "-depth", "8", "rgb:-",
+                            os.path.join(folder, "%s-%s.png" % (self.name, name))],
+                           input=b"".join(shot), check=True, timeout=20)
 
     def click(self):
         self.button(True)
@@ -196,6 +227,7 @@ class Stage:
         page = page_place((info.x, info.y))
         self.assertTrue(wait_for(lambda: page_drawn(self.screenshot(), page), 30, 0.5),
                         "the home page never showed in its place in the web view")
+        self.drive_the_page(info, page)
         self.click_at(centre(info, AT["info"]["no"]))
         self.assertTrue(wait_for(lambda: only(menu.geometry), 5, 0.2), "painted %s, not the menu" % seen[-1:])
 
@@ -203,6 +235,60 @@ class Stage:
         self.assertTrue(wait_for(lambda: pixel(self.screenshot(), menu.x + 100, menu.y + 5) == (0, 0, 0), 10, 0.2),
                         "the credits did not come over the menu")
         self.assertNotEqual(pixel(self.screenshot(), menu.x + 30, menu.y + menu.h - 3), (0, 0, 0), "the menu below is gone")
+
+    def drive_the_page(self, info, page):
+        """A page of the test's own, loaded by its address typed into the address box: its
+        list of choices opened and taken by clicks and by keys, letters typed into its field."""
+        path = os.path.join(self.tmp, "page.html")
+        with open(path, "w") as f:
+            f.write(CHOICES)
+        self.click_at((info.x + 16 + 236, info.y + 480 + 9))  # the address box
+        self.chord(KEY_LEFTCTRL, EVDEV["a"])
+        self.type("file://" + path)
+        self.key(KEY_ENTER)
+        shot = [None]
+
+        def colour(px, py):
+            shot[0] = self.screenshot()
+            return pixel(shot[0], page[0] + px, page[1] + py)
+
+        def shows(what, px, py, want, timeout=5):
+            ok = wait_for(lambda: want(colour(px, py)), timeout, 0.2)
+            self.keep_shot(shot[0], what.replace(" ", "-"))
+            return ok
+        self.assertTrue(shows("the page", 5, 5, lambda c: c == PAGE_GREY, 30),
+                        "the page never showed: " + self.log()[-1500:])
+
+        def list_open():
+            # The list's light face below the select.
+            return shows("list", 150, 80, lambda c: sum(c) > 600)
+
+        self.click_at((page[0] + 60, page[1] + 30))
+        self.assertTrue(list_open(), "no list under the select")
+        self.click_at((page[0] + 60, page[1] + 92))  # lime, the third
+        self.assertTrue(shows("lime", 450, 220, lambda c: c == LIME), "the click on lime did not take")
+        self.assertTrue(shows("list closed", 150, 80, lambda c: c == LIME), "the list stayed open")
+
+        self.click_at((page[0] + 60, page[1] + 30))
+        self.assertTrue(list_open(), "the list did not open again")
+        self.key(KEY_DOWN)
+        self.key(KEY_ENTER)
+        self.assertTrue(shows("blue", 450, 220, lambda c: c == BLUE), "Down and Return did not take blue")
+        self.assertTrue(shows("list closed by keys", 150, 80, lambda c: c == BLUE), "Return did not close the list")
+
+        # The field is the page's grey; past the caret at its left edge, only letters typed darken it.
+        field = [(px, py) for px in range(275, 360, 2) for py in range(125, 155, 2)]
+
+        def letters():
+            shot[0] = self.screenshot()
+            return sum(1 for px, py in field if pixel(shot[0], page[0] + px, page[1] + py) != PAGE_GREY)
+        self.click_at((page[0] + 320, page[1] + 140))
+        time.sleep(0.3)
+        self.assertEqual(letters(), 0, "the field is not empty")
+        self.type("vorlane")
+        typed = wait_for(lambda: letters() > 20, 5, 0.2)
+        self.keep_shot(shot[0], "letters")
+        self.assertTrue(typed, "the letters typed did not show")
 
     def screen(self, name, timeout=10):
         found = game_screen(name, timeout)
@@ -315,10 +401,8 @@ class OnMutter(Stage, unittest.TestCase):
         self.do("NotifyPointerButton", "(ib)", BTN_LEFT, down)
         time.sleep(0.05)
 
-    def key(self, code):
-        for down in (True, False):
-            self.do("NotifyKeyboardKeycode", "(ub)", code, down)
-        time.sleep(0.02)
+    def press(self, code, down):
+        self.do("NotifyKeyboardKeycode", "(ub)", code, down)
 
 
 
@@ -390,10 +474,8 @@ class OnKwin(Stage, unittest.TestCase):
         self.send("button %d %d" % (BTN_LEFT, down))
         time.sleep(0.05)
 
-    def key(self, code):
-        self.send("key %d 1" % code)
-        self.send("key %d 0" % code)
-        time.sleep(0.02)
+    def press(self, code, down):
+        self.send("key %d %d" % (code, down))
 
 
 if __name__ == "__main__":
