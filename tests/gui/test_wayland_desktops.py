@@ -28,8 +28,8 @@ from xsession import Window, stop, wait_for  # noqa: E402
 
 BINDIR = None
 OUTPUT = (1280, 800)
-BTN_LEFT = 0x110
-KEY_ENTER, KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_DOWN = 28, 29, 42, 108
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
+KEY_ESC, KEY_ENTER, KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_DOWN = 1, 28, 29, 42, 108
 # evdev codes of the US layout, for typing an address; the shifted signs on the key they share.
 EVDEV = dict({letter: code - 8 for letter, code in US_KEYS.items()},
              **{digit: code for code, digit in enumerate("1234567890-=", 2)}, **{";": 39, ".": 52, "/": 53})
@@ -131,9 +131,9 @@ class Stage:
                             os.path.join(folder, "%s-%s.png" % (self.name, name))],
                            input=b"".join(shot), check=True, timeout=20)
 
-    def click(self):
-        self.button(True)
-        self.button(False)
+    def click(self, code=BTN_LEFT):
+        self.button(True, code)
+        self.button(False, code)
 
     def click_at(self, point):
         self.move(*point)
@@ -248,47 +248,54 @@ class Stage:
         self.key(KEY_ENTER)
         shot = [None]
 
-        def colour(px, py):
-            shot[0] = self.screenshot()
-            return pixel(shot[0], page[0] + px, page[1] + py)
-
-        def shows(what, px, py, want, timeout=5):
-            ok = wait_for(lambda: want(colour(px, py)), timeout, 0.2)
+        def shows(what, want, timeout=5):
+            """Whether the page comes to look as want says, given its colour at a point."""
+            def look():
+                shot[0] = self.screenshot()
+                return want(lambda px, py: pixel(shot[0], page[0] + px, page[1] + py))
+            ok = wait_for(look, timeout, 0.2)
             self.keep_shot(shot[0], what.replace(" ", "-"))
             return ok
-        self.assertTrue(shows("the page", 5, 5, lambda c: c == PAGE_GREY, 30),
+        self.assertTrue(shows("the page", lambda at: at(5, 5) == PAGE_GREY, 30),
                         "the page never showed: " + self.log()[-1500:])
 
         def list_open():
             # The list's light face below the select.
-            return shows("list", 150, 80, lambda c: sum(c) > 600)
+            return shows("list", lambda at: sum(at(150, 80)) > 600)
 
         self.click_at((page[0] + 60, page[1] + 30))
         self.assertTrue(list_open(), "no list under the select")
         self.click_at((page[0] + 60, page[1] + 92))  # lime, the third
-        self.assertTrue(shows("lime", 450, 220, lambda c: c == LIME), "the click on lime did not take")
-        self.assertTrue(shows("list closed", 150, 80, lambda c: c == LIME), "the list stayed open")
+        self.assertTrue(shows("lime", lambda at: at(450, 220) == LIME), "the click on lime did not take")
+        self.assertTrue(shows("list closed", lambda at: at(150, 80) == LIME), "the list stayed open")
 
         self.click_at((page[0] + 60, page[1] + 30))
         self.assertTrue(list_open(), "the list did not open again")
         self.key(KEY_DOWN)
         self.key(KEY_ENTER)
-        self.assertTrue(shows("blue", 450, 220, lambda c: c == BLUE), "Down and Return did not take blue")
-        self.assertTrue(shows("list closed by keys", 150, 80, lambda c: c == BLUE), "Return did not close the list")
+        self.assertTrue(shows("blue", lambda at: at(450, 220) == BLUE), "Down and Return did not take blue")
+        self.assertTrue(shows("list closed by keys", lambda at: at(150, 80) == BLUE), "Return did not close the list")
+
+        # The page's context menu on a right click, beside the pointer (above it where the page
+        # has no room below), gone with Escape: drawn in the page, no pop-up of the compositor's.
+        self.move(page[0] + 150, page[1] + 130)
+        self.click(BTN_RIGHT)
+        beside = ((190, 120), (190, 140))
+        self.assertTrue(shows("menu", lambda at: any(at(*p) != BLUE for p in beside)), "no context menu")
+        self.key(KEY_ESC)
+        self.assertTrue(shows("menu closed", lambda at: all(at(*p) == BLUE for p in beside)),
+                        "Escape did not close the context menu")
+        self.assertNotIn(".get_popup(", self.log())
 
         # The field is the page's grey; past the caret at its left edge, only letters typed darken it.
         field = [(px, py) for px in range(275, 360, 2) for py in range(125, 155, 2)]
 
-        def letters():
-            shot[0] = self.screenshot()
-            return sum(1 for px, py in field if pixel(shot[0], page[0] + px, page[1] + py) != PAGE_GREY)
+        def letters(at):
+            return sum(1 for p in field if at(*p) != PAGE_GREY)
         self.click_at((page[0] + 320, page[1] + 140))
-        time.sleep(0.3)
-        self.assertEqual(letters(), 0, "the field is not empty")
+        self.assertTrue(shows("field", lambda at: letters(at) == 0), "the field is not empty")
         self.type("vorlane")
-        typed = wait_for(lambda: letters() > 20, 5, 0.2)
-        self.keep_shot(shot[0], "letters")
-        self.assertTrue(typed, "the letters typed did not show")
+        self.assertTrue(shows("letters", lambda at: letters(at) > 20), "the letters typed did not show")
 
     def screen(self, name, timeout=10):
         found = game_screen(name, timeout)
@@ -397,8 +404,8 @@ class OnMutter(Stage, unittest.TestCase):
             self.pos = (self.pos[0] + dx, self.pos[1] + dy)
         time.sleep(0.02)
 
-    def button(self, down):
-        self.do("NotifyPointerButton", "(ib)", BTN_LEFT, down)
+    def button(self, down, code=BTN_LEFT):
+        self.do("NotifyPointerButton", "(ib)", code, down)
         time.sleep(0.05)
 
     def press(self, code, down):
@@ -470,8 +477,8 @@ class OnKwin(Stage, unittest.TestCase):
         self.send("move %d %d" % (x, y))
         time.sleep(0.02)
 
-    def button(self, down):
-        self.send("button %d %d" % (BTN_LEFT, down))
+    def button(self, down, code=BTN_LEFT):
+        self.send("button %d %d" % (code, down))
         time.sleep(0.05)
 
     def press(self, code, down):
