@@ -68,7 +68,8 @@ DisplayCheck::DisplayCheck(const options::Options& opts) {
         connection_ = xcb_connect(name.c_str(), nullptr);
         if (xcb_connection_has_error(connection_) == 0) {
             launchTime_ = startupIdTime(env("DESKTOP_STARTUP_ID"));
-            if (!launchTime_) launchTime_ = serverTime(connection_);
+            // Some launchers stamp "_TIME0", the protocol's "now": the server says what now is.
+            if (!launchTime_ || *launchTime_ == 0) launchTime_ = serverTime(connection_);
             return;
         }
         release();
