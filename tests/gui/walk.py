@@ -154,7 +154,13 @@ class UnderAWindowManager(unittest.TestCase):
         # A window manager places nothing of ours: windows open at their positions, the
         # title strip drags the menu exactly, and the drag ends when the button is let go.
         self.x.start()
-        self.assertIsNotNone(self.x.wait_window(LOGO, timeout=15), "no logo: %s" % self.x.windows())
+        seen = []  # every window looked at on the way, for a failure to say what stood where
+
+        def logo():
+            shown = self.x.windows()
+            seen.extend(w for w in shown if w.geometry not in [s.geometry for s in seen])
+            return next((w for w in shown if w.geometry == LOGO), None)
+        self.assertIsNotNone(self.x.wait_for(logo, 15), "no logo; seen: %s" % seen)
         menu = self.x.wait_window(MENU, timeout=5)
         self.assertIsNotNone(menu, "no title menu: %s" % self.x.windows())
         self.x.drag(menu.x + 150, menu.y + 10, menu.x + 210, menu.y + 60)
