@@ -74,9 +74,9 @@ DIALOGS_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>dialog
 # Holds its renderer for ever while the page is still loading.
 LOOP_PAGE = """<!DOCTYPE html><html><head><title>loop</title></head><body>
 <script>while (true) {}</script></body></html>"""
-# Loads, and then holds its renderer for ever.
+# Loads, and then holds its renderer for ever from the moment the test lets it.
 LATE_LOOP_PAGE = """<!DOCTYPE html><html><head><title>%s</title></head>
-<body onload="setTimeout(() => { while (true) {} })">late</body></html>""" % LATE_LOOP_TITLE
+<body onload="fetch('/loop-now').then(() => { while (true) {} })">late</body></html>""" % LATE_LOOP_TITLE
 # Asks for what nobody is there to give, and tells the server how each request settled.
 ASKING_PAGE = """<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s</title></head>
 <body style='background:#66cc99'><script>
@@ -95,6 +95,7 @@ class Page(http.server.BaseHTTPRequestHandler):
     # The test page is held until the test has read the busy text since the address was
     # entered: the status line must say it while the page loads, however long a read takes.
     busy_seen = threading.Event()
+    loop_now = threading.Event()  # the page that loops once loaded begins when this is set
 
     def do_GET(self):
         Page.served.append(self.path)
@@ -104,6 +105,10 @@ class Page(http.server.BaseHTTPRequestHandler):
             self.send_page(pages[self.path].encode())
             return
         if self.path.startswith("/told?"):
+            self.send_page(b"")
+            return
+        if self.path == "/loop-now":
+            Page.loop_now.wait(60)
             self.send_page(b"")
             return
         if self.path == "/stall.html":
@@ -284,11 +289,12 @@ def main(bindir):
                                                  "not shown": NOT_SHOWN, "empty": "", "dialogs": DIALOGS_TITLE,
                                                  "asking": ASKING_TITLE, "late loop": LATE_LOOP_TITLE})
 
-        def enter(address):
+        def enter(address, just_before=lambda: None):
             s.click(*ADDRESS_BOX)
             s.key("ctrl+a")
             s._run("xdotool", "type", "--delay", "20", address)
             Page.busy_seen.clear()
+            just_before()
             s.key("Return")
 
         def watch(until, timeout):
@@ -364,18 +370,24 @@ def main(bindir):
         check(seen[-1] == "page" and "not shown" not in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
               "an address asked for while a page holds its renderer shows its page and title (saw %s)" % seen)
         check(took < 8, "it is not held up by the looping page (%.1f s)" % took)
-        # The same once the page has loaded: the address goes to a new renderer, at once or
-        # when the old one has been silent too long, and shows with its own status.
+        # The same once the page has loaded, also when the page begins to loop just before
+        # the next address is asked for: the address goes to a new renderer and shows with
+        # its own status.
         enter("127.0.0.1:%d/late-loop.html" % port)
         seen = watch("late loop", 30)
         check(seen[-1] == "late loop", "the page that loops once loaded loads (saw %s)" % seen)
+
+        def loop_now():
+            Page.loop_now.set()
+            time.sleep(0.05)
         asked = time.monotonic()
-        enter("127.0.0.1:%d/page.html" % port)
+        enter("127.0.0.1:%d/page.html" % port, just_before=loop_now)
         seen = watch("page", 30)
         took = time.monotonic() - asked
         print("     the next address after a page that loops once loaded: %s in %.1f s" % (seen, took))
         check(seen[-1] == "page" and "busy" in seen and "not shown" not in seen and s.pixel(*WEB_INSIDE) == PAGE_COLOUR,
               "an address asked for while the page shown loops shows its page and title (saw %s)" % seen)
+        check(took < 8, "it is not held up by the page that loops (%.1f s)" % took)
 
         # A page's dialogs are declined at once: no window of their own, nothing held up.
         before = top_windows(s)

@@ -221,12 +221,17 @@ public:
             seq_ = w[1].toLongLong();
             next_ = QUrl::fromEncoded(w[2]);
             // A renderer that is not answering would hold the next address as long as it
-            // hangs: it is ended first, and the address goes to a new one.
+            // hangs: it is asked first, and one that stays silent is ended and the address
+            // goes to a new one. (The asking each second cannot tell: a page may have just
+            // begun to loop, and the next address would then be taken for the culprit.)
+            renderer_ = page_->renderProcessPid();
             if (ending_ || (renderer_ && silentFor() > kSlowMs)) {
                 again();
-                return;
+            } else if (renderer_) {
+                goIfAnswered();
+            } else {
+                go();
             }
-            go();
         } else if (w[0] == "quit") {
             QCoreApplication::quit();
         }
@@ -251,6 +256,22 @@ private:
                 waiting_ = false;
                 send("unanswered " + QString::number(seq));
             }
+        });
+    }
+
+    void goIfAnswered() {
+        const int round = ++checks_;
+        page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld,
+                             [this, round, pid = renderer_](const QVariant& v) {
+                                 if (v.toInt() != 1 || round != checks_ || pid != renderer_) return;
+                                 ++checks_;
+                                 silentSince_ = -1;
+                                 if (!next_.isEmpty()) go();
+                             });
+        QTimer::singleShot(kSlowMs, &view_, [this, round] {
+            if (round != checks_) return;
+            ++checks_;
+            if (!next_.isEmpty()) again();
         });
     }
 
@@ -358,6 +379,7 @@ private:
     qint64 askedAt_ = 0;        // on clock_: the address asked for last
     qint64 renderer_ = 0;       // its process
     bool ending_ = false;       // it was told to end and has not gone yet
+    int checks_ = 0;            // the asking before an address goes to it; a later one counts
 };
 
 }  // namespace
