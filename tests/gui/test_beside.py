@@ -261,6 +261,10 @@ class LaunchedWhileThePlayerTurnsAway(unittest.TestCase):
         self.assertIsNotNone(term, "no terminal to launch from")
         x.click(840, 700)
         self.assertTrue(x.wait_for(lambda: look.active() == term[0], 3), "the terminal did not become active")
+        # A player's next click comes later than a window manager takes to settle the focus it
+        # gave: mutter missed a click on the other xterm made a moment after it (every time
+        # after a pager's switch, and once under load after a click).
+        time.sleep(1)
         return x, look, other
 
     def turn_away(self, x, look, other):
