@@ -341,6 +341,11 @@ void QtHost::windowMinimised() {
             // task switcher.
             for (Screen* s : open)
                 if (qt::ScreenWindow* w = windowOf(*s); w && w != top && w->isVisible()) w->hide();
+            // Each screen over them stops naming its owner until the owner is back: mutter
+            // keeps the owner it looked up, reads the same name again as no change and
+            // would then no longer keep the screen over a covered one it raises.
+            for (std::size_t i = 1; i < open.size(); ++i)
+                if (qt::ScreenWindow* w = windowOf(*open[i])) qt::x11::setStackedOver(*w, nullptr);
         });
     }
     settle_->start();

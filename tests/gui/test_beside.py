@@ -318,7 +318,8 @@ class LaunchedWhileThePlayerTurnsAway(unittest.TestCase):
 
 class OnWorkspaces(unittest.TestCase):
     """The credits over the menu, moved to another workspace as a pager or wmctrl moves a
-    window: the game goes as one, and onto every workspace the same way."""
+    window: the game goes as one, and onto every workspace the same way, and stays stacked
+    as it was when the player comes back to it from another program."""
 
     def moves(self, wm, kept_mapped=False):
         program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
@@ -366,6 +367,22 @@ class OnWorkspaces(unittest.TestCase):
         x._run("wmctrl", "-s", "0")
         self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 0: %s, "
                         "lit %s, mapped %s, stacking %s" % (x.windows(), lit(), mapped(), look.stacking()))
+
+        # The player turns to a program of this workspace alone and switches: the window
+        # manager gives the keyboard to the window it last gave it to there, which may be
+        # the covered menu, and mutter raises that window as well.
+        term = subprocess.Popen(["xterm", "-name", "vl-corner", "-geometry", "12x3+0+0", "-e", "cat"], env=x.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (term.kill(), term.wait()))
+        other = x.wait_for(lambda: x._run("xdotool", "search", "--onlyvisible", "--classname", "vl-corner").split(), 10)
+        self.assertIsNotNone(other, "no xterm")
+        time.sleep(1)  # settled, as a player's click comes
+        x.click(20, 20)
+        self.assertTrue(x.wait_for(lambda: look.active() == other[0], 3), "the click did not turn to the xterm")
+        time.sleep(1)
+        x._run("wmctrl", "-s", "1")
+        self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 1 once more: "
+                        "%s, lit %s, mapped %s, stacking %s" % (x.windows(), lit(), mapped(), look.stacking()))
 
     def test_openbox(self):
         self.moves("openbox")
