@@ -88,6 +88,8 @@ QtHost::QtHost() : programDir_(QCoreApplication::applicationDirPath().toStdStrin
     });
     destroyWatch_ = std::make_unique<qt::x11::DestroyWatch>([this](std::uint32_t id) { return windowDestroyed(id); });
     desktopWatch_ = std::make_unique<qt::x11::DesktopWatch>([this](std::uint32_t id) { windowMovedToDesktop(id); });
+    offerWatch_ = std::make_unique<qt::x11::KeyboardOfferWatch>(
+        [this](std::uint32_t id, std::uint32_t time) { keyboardOffered(id, time); });
 }
 
 QtHost::~QtHost() {
@@ -369,6 +371,20 @@ void QtHost::windowMovedToDesktop(std::uint32_t id) {
     // A manager may put a window it moves onto every workspace on top (mutter does): the
     // screens over the moved ones go back over them.
     if (lowest) raiseAbove(*lowest);
+}
+
+void QtHost::keyboardOffered(std::uint32_t id, std::uint32_t time) {
+    // A covered screen takes no keys: the keyboard a window manager offers it (the one it
+    // last had on a workspace the player comes back to, or a click on it) goes to the top
+    // screen, as a modal one takes it from its owner. Left there, the keys went nowhere.
+    Screen* top = desk_ && !desk_->ended() ? desk_->top() : nullptr;
+    qt::ScreenWindow* t = top ? windowOf(*top) : nullptr;
+    if (!t || !t->isVisible() || t->isMinimized() || t->internalWinId() == id) return;
+    for (Screen* s : desk_->openScreens())
+        if (qt::ScreenWindow* w = windowOf(*s); w && w->internalWinId() == id) {
+            qt::x11::passKeyboard(*t, time);
+            return;
+        }
 }
 
 void QtHost::showHidden() {

@@ -36,6 +36,7 @@ class WaylandStage;
 namespace x11 {
 class DestroyWatch;
 class DesktopWatch;
+class KeyboardOfferWatch;
 }
 }
 
@@ -130,6 +131,7 @@ private:
     bool windowDestroyed(std::uint32_t id);
     // The window manager moved a window to another workspace: the game follows its top screen.
     void windowMovedToDesktop(std::uint32_t id);
+    void keyboardOffered(std::uint32_t id, std::uint32_t time);
     void raiseAbove(Screen& s);  // the screens over s over it again
 
     Desktop* desk_ = nullptr;
@@ -164,6 +166,7 @@ private:
     QTimer* settle_ = nullptr;  // the look after minimising
     std::unique_ptr<qt::x11::DestroyWatch> destroyWatch_;
     std::unique_ptr<qt::x11::DesktopWatch> desktopWatch_;
+    std::unique_ptr<qt::x11::KeyboardOfferWatch> offerWatch_;
     std::optional<std::uint32_t> desktop_;  // the workspace of the top screen, once the manager has told
     qt::WaylandStage* stage_ = nullptr;  // on Wayland: the one window the screens live in
 };

@@ -161,6 +161,24 @@ bool requestActivation(QWidget& window) {
     return true;
 }
 
+void passKeyboard(QWidget& window, std::uint32_t offeredAt) {
+    xcb_connection_t* c = connection();
+    if (!c) return;
+    const auto w = static_cast<xcb_window_t>(window.winId());
+    // Not through the manager's activation: mutter brings a window it activates onto the
+    // workspace in view, out of "all workspaces", with its owners.
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    // Some managers keep the windows of other workspaces mapped (KWin).
+    const std::vector<uint32_t> current = property(c, rootOf(c), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    const std::vector<uint32_t> on = property(c, w, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+    if (!viewable || (!current.empty() && !on.empty() && on[0] != kAllDesktops && on[0] != current[0])) return;
+    // Unmapped meanwhile, the server refuses it: nothing to say.
+    xcb_discard_reply(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, w, offeredAt).sequence);
+    xcb_flush(c);
+}
+
 void setUrgent(QWidget& window, bool urgent) {
     xcb_connection_t* c = connection();
     if (!c) return;
@@ -235,6 +253,29 @@ bool DestroyWatch::nativeEventFilter(const QByteArray& type, void* message, qint
     if (d->event != d->window) return false;  // a child's, seen by its parent
     if (destroyed_(d->window)) dead_.insert(d->window);
     return false;
+}
+
+KeyboardOfferWatch::KeyboardOfferWatch(std::function<void(std::uint32_t, std::uint32_t)> offered)
+    : offered_(std::move(offered)) {
+    if (xcb_connection_t* c = connection()) {
+        protocols_ = atom(c, "WM_PROTOCOLS");
+        takeFocus_ = atom(c, "WM_TAKE_FOCUS");
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+KeyboardOfferWatch::~KeyboardOfferWatch() {
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+bool KeyboardOfferWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
+    if (m->format == 32 && m->type == protocols_ && m->data.data32[0] == takeFocus_)
+        offered_(m->window, m->data.data32[1]);
+    return false;  // Qt takes the offer's time from it too
 }
 
 }  // namespace vl::qt::x11

@@ -33,6 +33,10 @@ bool launching();
 // of the map, and carries the time of the last event it heard, any event.) False without an
 // EWMH manager.
 bool requestActivation(QWidget& window);
+// Gives the window the keyboard the manager offered another window of ours at `offeredAt`,
+// as the ICCCM has a client that takes its keyboard itself do, if the window is shown on
+// the workspace in view.
+void passKeyboard(QWidget& window, std::uint32_t offeredAt);
 // The urgency bit of WM_HINTS: the attention request of managers that drop the EWMH one.
 void setUrgent(QWidget& window, bool urgent);
 // The workspace the manager keeps the window on (kAllDesktops: every one).
@@ -66,6 +70,20 @@ public:
 private:
     std::function<void(std::uint32_t)> moved_;
     std::uint32_t atom_ = 0;
+};
+
+// Hears the window manager offer the keyboard to a window of ours (the ICCCM's
+// WM_TAKE_FOCUS), with the time of the offer.
+class KeyboardOfferWatch : public QAbstractNativeEventFilter {
+public:
+    explicit KeyboardOfferWatch(std::function<void(std::uint32_t, std::uint32_t)> offered);
+    ~KeyboardOfferWatch() override;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+private:
+    std::function<void(std::uint32_t, std::uint32_t)> offered_;
+    std::uint32_t protocols_ = 0;
+    std::uint32_t takeFocus_ = 0;
 };
 
 }  // namespace vl::qt::x11

@@ -383,6 +383,10 @@ class OnWorkspaces(unittest.TestCase):
         x._run("wmctrl", "-s", "1")
         self.assertTrue(x.wait_for(lambda: shown() and over(), 3), "the game does not show on workspace 1 once more: "
                         "%s, lit %s, mapped %s, stacking %s" % (x.windows(), lit(), mapped(), look.stacking()))
+        # The keyboard the manager offered the menu, if it did, went on to the credits: not
+        # left with the xterm on the workspace the player left.
+        time.sleep(0.5)
+        self.assertIn(look.active(), ("", credits.id), "the keyboard is not with the credits")
 
     def test_openbox(self):
         self.moves("openbox")
