@@ -356,6 +356,15 @@ def main(bindir):
                        "/told?open=null"],
               "notifications and the location are denied, window.open gives null (the page told %s)" % told)
         check(top_windows(s) == before, "no window of the page's own (new: %s)" % (top_windows(s) - before))
+        # Every entry of the page's menu does what it says: its last is Reload, not one that
+        # needs a window or a file (save the page, its source) and does nothing.
+        s._run("xdotool", "mousemove", str(WEB_INSIDE[0] + 40), str(WEB_INSIDE[1] + 40), "click", "3")
+        time.sleep(1)
+        s.key("Up")
+        s.key("Return")
+        check(s.wait_for(lambda: Page.served.count("/asking.html") == 2, 10) is not None,
+              "the last entry of the page's menu reloads the page (asked for %d times)" % Page.served.count("/asking.html"))
+        check(top_windows(s) == before, "no window of the page's own (new: %s)" % (top_windows(s) - before))
 
         # The next address while a page's script holds its renderer mid-load: that renderer
         # is ended and the address loads at once, with its own status.

@@ -145,6 +145,11 @@ public:
         // The profile's scripts reach the engine's first page renderer too; the page's own
         // reached only the renderers started after it. The helper has this one page.
         profile()->scripts()->insert(noWindows);
+        // The page's menu offers only what works here: each of these needs a window or a
+        // file of its own, which nothing here opens or asks for.
+        for (const WebAction a : {SavePage, ViewSource, OpenLinkInNewWindow, OpenLinkInNewTab, OpenLinkInNewBackgroundTab,
+                                  DownloadLinkToDisk, DownloadImageToDisk, DownloadMediaToDisk})
+            action(a)->setVisible(false);
     }
 
 protected:
