@@ -146,6 +146,11 @@ bool requestActivation(QWidget& window) {
     xcb_connection_t* c = connection();
     if (!c || !managerSupports(c, "_NET_ACTIVE_WINDOW")) return false;
     const auto w = static_cast<xcb_window_t>(window.winId());
+    // mutter brings a window with an owner that it activates onto the workspace in view,
+    // and its owners with it, out of "all workspaces". There the window takes the keyboard
+    // as it maps, by the time Qt gave it.
+    const std::vector<uint32_t> on = property(c, w, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+    if (!launchTime && !on.empty() && on[0] == kAllDesktops) return true;
     std::optional<std::uint32_t> time = launchTime;
     if (!time) {
         // The time Qt gave the window as it mapped it, the one its own request would carry.

@@ -388,6 +388,32 @@ class OnWorkspaces(unittest.TestCase):
         time.sleep(0.5)
         self.assertIn(look.active(), ("", credits.id), "the keyboard is not with the credits")
 
+    def opened_on_every_workspace(self, wm):
+        """The title menu on every workspace: the credits opened from it are there too, and
+        have the keyboard (mutter moves a window with an owner that a program activates onto
+        the workspace in view, out of every workspace, and its owners with it)."""
+        x = XSession(BINDIR, size="1024x768")
+        self.addCleanup(x.close)
+        x.start_window_manager(wm)
+        self.addCleanup(x.stop_window_manager)
+        if len(x._run("wmctrl", "-d").splitlines()) < 2:
+            x._run("wmctrl", "-n", "2")
+        look = Look(x)
+        x.start()
+        menu = expect(x, at(ORIGIN, "main"), 15)
+        pager = xrequests.connect(x.display)
+        self.addCleanup(pager.shutdown)
+        pager.client_message(pager.root, int(menu.id), "_NET_WM_DESKTOP", [ALL_DESKTOPS, 2], 0x180000)
+        pager.sync()
+        self.assertTrue(x.wait_for(lambda: look.desktop(menu.id) == ALL_DESKTOPS, 3), "the menu is not on every workspace")
+        x.click(*centre(menu, CREDITS_LINK))
+        credits = x.wait_for(lambda: next((w for w in x.windows() if (w.x, w.y) == at(ORIGIN, "ending")[:2]), None), 5)
+        self.assertIsNotNone(credits, "no credits: %s" % x.windows())
+        self.assertTrue(x.wait_for(lambda: look.active() == credits.id, 3), "the credits do not have the keyboard")
+        time.sleep(0.5)
+        self.assertEqual((look.desktop(credits.id), look.desktop(menu.id)), (ALL_DESKTOPS, ALL_DESKTOPS),
+                         "not both on every workspace")
+
     def test_openbox(self):
         self.moves("openbox")
 
@@ -396,6 +422,12 @@ class OnWorkspaces(unittest.TestCase):
 
     def test_mutter(self):
         self.moves("mutter")
+
+    def test_credits_opened_on_every_workspace_mutter(self):
+        self.opened_on_every_workspace("mutter")
+
+    def test_credits_opened_on_every_workspace_xfwm4(self):
+        self.opened_on_every_workspace("xfwm4")
 
     def test_kwin_x11(self):
         # KWin keeps the windows of other workspaces mapped for its thumbnails and leaves them unpainted.
