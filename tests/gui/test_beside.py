@@ -321,7 +321,8 @@ class OnWorkspaces(unittest.TestCase):
     window: the game goes as one, and onto every workspace the same way, and stays stacked
     as it was when the player comes back to it from another program."""
 
-    def moves(self, wm, kept_mapped=False):
+    def title_menu(self, wm):
+        """The game at its title menu under `wm`, with two workspaces."""
         program = next(a for a in XSession.WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
         for tool in (program, "wmctrl"):
             if not shutil.which(tool):
@@ -334,9 +335,11 @@ class OnWorkspaces(unittest.TestCase):
         if len(x._run("wmctrl", "-d").splitlines()) < 2:
             x._run("wmctrl", "-n", "2")
         self.assertTrue(x.wait_for(lambda: len(x._run("wmctrl", "-d").splitlines()) >= 2, 3), "one workspace only")
-        look = Look(x)
         x.start()
-        menu = expect(x, at(ORIGIN, "main"), 15)
+        return x, Look(x), expect(x, at(ORIGIN, "main"), 15)
+
+    def moves(self, wm, kept_mapped=False):
+        x, look, menu = self.title_menu(wm)
         x.click(*centre(menu, CREDITS_LINK))
         credits = x.wait_for(lambda: next((w for w in x.windows() if (w.x, w.y) == at(ORIGIN, "ending")[:2]), None), 5)
         self.assertIsNotNone(credits, "no credits: %s" % x.windows())
@@ -392,15 +395,7 @@ class OnWorkspaces(unittest.TestCase):
         """The title menu on every workspace: the credits opened from it are there too, and
         have the keyboard (mutter moves a window with an owner that a program activates onto
         the workspace in view, out of every workspace, and its owners with it)."""
-        x = XSession(BINDIR, size="1024x768")
-        self.addCleanup(x.close)
-        x.start_window_manager(wm)
-        self.addCleanup(x.stop_window_manager)
-        if len(x._run("wmctrl", "-d").splitlines()) < 2:
-            x._run("wmctrl", "-n", "2")
-        look = Look(x)
-        x.start()
-        menu = expect(x, at(ORIGIN, "main"), 15)
+        x, look, menu = self.title_menu(wm)
         pager = xrequests.connect(x.display)
         self.addCleanup(pager.shutdown)
         pager.client_message(pager.root, int(menu.id), "_NET_WM_DESKTOP", [ALL_DESKTOPS, 2], 0x180000)
