@@ -16,8 +16,9 @@ namespace vl::qt::x11 {
 // the window manager; a withdrawn one carries the state into its next map.
 void setListed(QWidget& window, bool listed);
 // The window stays above `below` (none: nullptr): WM_TRANSIENT_FOR, which Qt writes
-// only for dialogs and tool windows. Written anew each time, so that a window manager
-// reads it again after `below` was mapped again.
+// only for dialogs and tool windows. Written anew each time; mutter takes the same value
+// again as no change, so while `below` is withdrawn the hint is cleared, and read anew
+// once it is back.
 void setStackedOver(QWidget& window, QWidget* below);
 // The window's X background: what the server shows where the window has not painted.
 void setBackgroundPixel(QWidget& window, std::uint32_t rgb);
