@@ -36,20 +36,21 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 xcb_window_t rootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
-// Both states at once, from the window's own _NET_WM_STATE minus or plus the skip pair.
-void rewriteStates(xcb_connection_t* c, xcb_window_t w, bool listed) {
+// The window's own _NET_WM_STATE with `names` taken out, or put in when `on`.
+void rewriteStates(xcb_connection_t* c, xcb_window_t w, std::initializer_list<const char*> names, bool on) {
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    std::vector<xcb_atom_t> mine;
+    for (const char* n : names) mine.push_back(atom(c, n));
     std::vector<xcb_atom_t> atoms;
     xcb_get_property_reply_t* r =
         xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 64), nullptr);
     if (r && r->format == 32) {
         const auto* have = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
         for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
-            if (have[i] != skip[0] && have[i] != skip[1]) atoms.push_back(have[i]);
+            if (std::find(mine.begin(), mine.end(), have[i]) == mine.end()) atoms.push_back(have[i]);
     }
     std::free(r);
-    if (!listed) atoms.insert(atoms.end(), std::begin(skip), std::end(skip));
+    if (on) atoms.insert(atoms.end(), mine.begin(), mine.end());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()),
                         atoms.data());
 }
@@ -97,7 +98,8 @@ void setListed(QWidget& window, bool listed) {
     if (!c) return;
     const auto w = static_cast<xcb_window_t>(window.winId());
     if (!window.isVisible()) {
-        rewriteStates(c, w, listed);  // Qt adds its own states to these when it maps it
+        // Qt adds its own states to these when it maps it.
+        rewriteStates(c, w, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, !listed);
         return;
     }
     // A managed window's states belong to the window manager: ask it (remove or add, the
@@ -213,8 +215,12 @@ void setDesktop(QWidget& window, std::uint32_t desktop) {
     const auto w = static_cast<xcb_window_t>(window.winId());
     if (window.isVisible())
         askManager(c, w, "_NET_WM_DESKTOP", {desktop, 1u});
-    else
+    else {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &desktop);
+        // Every workspace said twice: xfwm4 mapped a screen given the workspace alone on the
+        // one in view most times under load (8 in 10), and the game then followed it there.
+        rewriteStates(c, w, {"_NET_WM_STATE_STICKY"}, desktop == kAllDesktops);
+    }
 }
 
 DesktopWatch::DesktopWatch(std::function<void(std::uint32_t)> moved) : moved_(std::move(moved)) {
