@@ -155,7 +155,7 @@ test_release() {
         cmake -S . -B build-$dist -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_WERROR=ON -DVL_FUZZ=OFF >/dev/null &&
         cmake --build build-$dist &&
         ctest --test-dir build-$dist --output-on-failure -j2 --timeout 600 -LE 'gui|package' &&
-        ctest --test-dir build-$dist --output-on-failure --timeout 600 -R '^(gui_walk|gui_e2e|gui_info|gui_keyboard|gui_a11y|gui_orca)\$'"
+        ctest --test-dir build-$dist --output-on-failure --timeout 600 -R '^(gui_walk|gui_e2e|gui_info|gui_keyboard|gui_a11y|gui_orca|gui_wayland|gui_wayland_stage)\$'"
 }
 
 # A new maintainer's first `make test`: a clone of the last commit (a bundle, so nothing

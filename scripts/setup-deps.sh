@@ -30,6 +30,8 @@ system=(mmdebstrap dpkg-dev iproute2 xvfb xauth xdotool x11-utils)
 suites=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-pil python3-gi openbox
     dbus-daemon at-spi2-core python3-pyatspi strace orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     libglib2.0-bin sqlite3)
+# What the weston suites need in a system of another release.
+wayland=(weston xwayland qt6-wayland)
 # The programs the suites, benchmarks and scripts start, each by the package that brings it:
 # the test role installs these packages too. A program that is not here fails the check
 # (see check_programs), however it came onto the machine.
@@ -91,7 +93,7 @@ case $role in
     package) packages=("${build[@]}" "${packaging[@]}") ;;
     test) packages=("${build[@]}" "${fonts[@]}" "${packaging[@]}" "${testing[@]}") ;;
     system) packages=("${system[@]}") ;;
-    test-release) packages=("${build[@]}" "${fonts[@]}" "${suites[@]}") ;;
+    test-release) packages=("${build[@]}" "${fonts[@]}" "${suites[@]}" "${wayland[@]}") ;;
     *) echo "usage: $0 [--list] build|run|package|test|system|test-release" >&2; exit 2 ;;
 esac
 if $list; then

@@ -106,9 +106,9 @@ class InAWaylandSession(unittest.TestCase):
         self.on_wayland(self.run_game({}))
 
 
-POINTER = re.compile(r"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+, |motion\(\d+, )([-\d.]+), ([-\d.]+)\)"
-                     r"|wl_pointer@\d+\.leave")
-CONFIGURE = re.compile(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),")
+POINTER = re.compile(r"wl_pointer[@#]\d+\.(?:enter\(\d+, wl_surface[@#]\d+, |motion\(\d+, )([-\d.]+), ([-\d.]+)\)"
+                     r"|wl_pointer[@#]\d+\.leave")
+CONFIGURE = re.compile(r"xdg_toplevel[@#]\d+\.configure\((\d+), (\d+),")
 OUTPUT = (1000, 740)
 US_KEYS = {letter: code for row, first in (("qwertyuiop", 24), ("asdfghjkl", 38), ("zxcvbnm", 52))
            for code, letter in enumerate(row, first)}
@@ -147,7 +147,7 @@ class PlayedOnWaylandAlone(unittest.TestCase):
                                           stderr=subprocess.STDOUT)
         self.addCleanup(stop, self.below)
         # Drawn (and so mapped) before the game starts, so that the game's window is above it.
-        self.assertTrue(wait_for(lambda: re.search(r"configure\([1-9][\s\S]*-> wl_surface@\d+\.attach\(wl_buffer",
+        self.assertTrue(wait_for(lambda: re.search(r"configure\([1-9][\s\S]*-> wl_surface[@#]\d+\.attach\(wl_buffer",
                                                    read(self.below_log)), 15), "no terminal")
         self.out = os.path.join(self.x.tmp, "program.log")
         with open(self.out, "w") as f:
@@ -195,8 +195,8 @@ class PlayedOnWaylandAlone(unittest.TestCase):
         menu = self.at("main")
         self.assertTrue(wait_for(lambda: self.inside(menu.x + 150, menu.y + 8), 15),
                         "no title menu at %s: %s" % (menu, "\n".join(
-                            line for line in self.log().splitlines() if re.search(r"configure|pointer@\d+\.|input_region|wl_region|\.set_(?:max|title)", line))[-4000:]
-                            + "\nterminal:\n" + "\n".join(re.findall(r".*pointer@\d+\.(?:enter|leave).*", read(self.below_log)))))
+                            line for line in self.log().splitlines() if re.search(r"configure|pointer[@#]\d+\.|input_region|wl_region|\.set_(?:max|title)", line))[-4000:]
+                            + "\nterminal:\n" + "\n".join(re.findall(r".*pointer[@#]\d+\.(?:enter|leave).*", read(self.below_log)))))
         return menu
 
     def test_a_drag_moves_the_screen_and_clicks_outside_the_screens_reach_the_window_below(self):

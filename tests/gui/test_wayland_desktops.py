@@ -65,7 +65,7 @@ class Stage:
             self.below = subprocess.Popen(["weston-terminal", "--maximized"], cwd=self.tmp,
                                           env=dict(self.env, WAYLAND_DEBUG="client"), stdout=f, stderr=subprocess.STDOUT)
         self.addCleanup(stop, self.below)
-        self.assertTrue(wait_for(lambda: re.search(r"configure\([1-9][\s\S]*-> wl_surface@\d+\.attach\(wl_buffer",
+        self.assertTrue(wait_for(lambda: re.search(r"configure\([1-9][\s\S]*-> wl_surface[@#]\d+\.attach\(wl_buffer",
                                                    read(self.below_log)), 15), "no terminal")
         for name in ("vorlane2", "vorlane2-web", "fback.jpg", "spcity.jpg"):
             shutil.copy2(os.path.join(BINDIR, name), self.tmp)
@@ -176,7 +176,7 @@ class Stage:
         self.assertEqual(self.log().count(".button("), game_clicks)
 
         log = self.log()
-        self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", log)), 1, "one top-level surface")
+        self.assertEqual(len(re.findall(r"xdg_surface[@#]\d+\.get_toplevel\(", log)), 1, "one top-level surface")
         self.assertIn("set_maximized()", log)
         self.assertNotIn("set_fullscreen(", log)
 

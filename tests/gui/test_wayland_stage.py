@@ -22,7 +22,7 @@ from xsession import stop, wait_for  # noqa: E402
 
 BINDIR = None
 SIZE = (1024, 768)
-CONFIGURE = re.compile(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),")
+CONFIGURE = re.compile(r"xdg_toplevel[@#]\d+\.configure\((\d+), (\d+),")
 
 
 def read(path):
@@ -245,7 +245,7 @@ class OnWestonAlone(unittest.TestCase):
 
         # One surface of the shell for every screen.
         log = self.w.log()
-        self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", log)), 1, log[-2000:])
+        self.assertEqual(len(re.findall(r"xdg_surface[@#]\d+\.get_toplevel\(", log)), 1, log[-2000:])
         self.assertTrue(any('set_title("%s")' % t in log for t in TITLES["ending"]), "the credits' title")
         self.assertIn("set_maximized()", log)
         self.assertNotIn("set_fullscreen(", log)
@@ -271,7 +271,7 @@ class OnWestonAlone(unittest.TestCase):
         self.press("info", "NO!")
         self.wait_shown(self.at("main"), bare, 2)
         self.assertEqual(self.w.program.poll(), None, "the game is still running")
-        self.assertEqual(len(re.findall(r"xdg_surface@\d+\.get_toplevel\(", self.w.log())), 1,
+        self.assertEqual(len(re.findall(r"xdg_surface[@#]\d+\.get_toplevel\(", self.w.log())), 1,
                          "the page opened no window of its own")
 
     def test_the_page_is_drawn_sharp_at_twice_the_scale(self):
