@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "history/schema.h"
 
@@ -91,6 +93,25 @@ bool Store::open() {
     if (db_) return true;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+    // Two copies opening a new file at once: the one that is not first to switch it to WAL
+    // is told "busy" at once, with no wait for the other (SQLite's busy handler is not called
+    // there). Tried again, within the same time as any wait for the other copy.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
+    int rc = openOnce();
+    while ((rc & 0xff) == SQLITE_BUSY && std::chrono::steady_clock::now() < until) {
+        close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        rc = openOnce();
+    }
+    if (rc == SQLITE_OK) return true;
+    if (rc == kNewer) return false;
+    close();
+    if (damaged(rc)) return setAside() && open();
+    problem("the history " + path_ + " cannot be used (" + why(rc) + "); games are not recorded");
+    return false;
+}
+
+int Store::openOnce() {
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db_, busyMs_);
@@ -107,7 +128,7 @@ bool Store::open() {
     if (rc == SQLITE_OK && version > kSchemaVersion) {
         problem("the history " + path_ + " is from a newer vorlane2; games are not recorded in it");
         close();
-        return false;
+        return kNewer;
     }
     // WAL: a game killed while writing leaves the file whole, and readers never wait.
     if (rc == SQLITE_OK)
@@ -129,11 +150,7 @@ bool Store::open() {
         if (rc != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         ++version;
     }
-    if (rc == SQLITE_OK) return true;
-    close();
-    if (damaged(rc)) return setAside() && open();
-    problem("the history " + path_ + " cannot be used (" + why(rc) + "); games are not recorded");
-    return false;
+    return rc;
 }
 
 bool Store::setAside() {

@@ -37,6 +37,9 @@ public:
 
 private:
     bool open();
+    // One try: SQLite's code, or kNewer for a file from a newer game (said, and closed).
+    int openOnce();
+    static constexpr int kNewer = -1;
     void close();
     bool setAside();  // a damaged file, renamed beside itself
     bool write(const Game& game, int& code);

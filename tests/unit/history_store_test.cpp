@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,9 +219,13 @@ TEST(HistoryStore, AFullDiskLosesThatGameAndLeavesTheDatabaseWhole) {
 TEST(HistoryStore, TwoCopiesWritingAtOnceBothRecordEveryGame) {
     TempDir dir;
     const std::string path = dir.file("history.sqlite");
+    // Both first open the new file at the same moment: the second to switch it to WAL was
+    // told "busy" at once (a game lost about one time in ten).
+    std::latch start(2);
     auto play = [&](std::int64_t base) {
         Store store(path, nullptr);
-        for (int i = 0; i < 40; ++i) EXPECT_TRUE(store.add(sprint(base + i)));
+        start.arrive_and_wait();
+        for (int i = 0; i < 40; ++i) EXPECT_TRUE(store.add(sprint(base + i))) << "game " << i;
     };
     std::thread a(play, 0), b(play, 1000);
     a.join();
