@@ -151,8 +151,7 @@ bool requestActivation(QWidget& window) {
     // mutter brings a window with an owner that it activates onto the workspace in view,
     // and its owners with it, out of "all workspaces". There the window takes the keyboard
     // as it maps, by the time Qt gave it.
-    const std::vector<uint32_t> on = property(c, w, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
-    if (!launchTime && !on.empty() && on[0] == kAllDesktops) return true;
+    if (!launchTime && desktopOf(window) == kAllDesktops) return true;
     std::optional<std::uint32_t> time = launchTime;
     if (!time) {
         // The time Qt gave the window as it mapped it, the one its own request would carry.
@@ -179,8 +178,8 @@ void passKeyboard(QWidget& window, std::uint32_t offeredAt) {
     std::free(a);
     // Some managers keep the windows of other workspaces mapped (KWin).
     const std::vector<uint32_t> current = property(c, rootOf(c), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
-    const std::vector<uint32_t> on = property(c, w, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
-    if (!viewable || (!current.empty() && !on.empty() && on[0] != kAllDesktops && on[0] != current[0])) return;
+    const std::optional<std::uint32_t> on = desktopOf(window);
+    if (!viewable || (!current.empty() && on && *on != kAllDesktops && *on != current[0])) return;
     // Unmapped meanwhile, the server refuses it: nothing to say.
     xcb_discard_reply(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, w, offeredAt).sequence);
     xcb_flush(c);
